@@ -1,0 +1,91 @@
+#include "app/app_routes.h"
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "core/api_error.h"
+#include "editor.h"
+
+namespace haulvane::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A member that must be a string when present; nothing when missing or null.
+std::string optional_string(const JsonObject& body, const char* key) {
+  auto it = body.find(key);
+  if (it == body.end() || it->value().is_null()) return {};
+  if (!it->value().is_string()) {
+    throw std::runtime_error(std::string("\"") + key + "\" must be a string");
+  }
+  return std::string(it->value().get_string());
+}
+
+void api_index(Editor& editor, const RouteRequest&, httplib::Response& res) {
+  res.status = 200;
+  res.set_content(editor.page().text(), "text/html; charset=utf-8");
+}
+
+void api_assets(Editor& editor, const RouteRequest& req, httplib::Response& res) {
+  const std::string& name = req.param("filename");
+  auto file = resolve_asset(editor.paths().get_assets_dir(), name);
+  if (!file) throw std::runtime_error("Asset not found: " + name);
+  std::ifstream in(*file, std::ios::binary);
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  if (!in) throw std::runtime_error("Cannot read asset: " + name);
+  res.status = 200;
+  res.set_content(std::move(buf).str(), content_type_for(*file));
+}
+
+void api_app_paths(Editor& editor, const RouteRequest&, httplib::Response& res) {
+  const AppPaths& p = editor.paths();
+  send_json(res, JsonObject{
+                     {"app_data_dir", p.get_app_data_dir().string()},
+                     {"save_backup_dir", p.get_save_backup_dir().string()},
+                     {"vehicle_backup_dir", p.get_vehicle_backup_dir().string()},
+                     {"config_dir", p.get_config_dir().string()},
+                 });
+}
+
+void api_open_folder(Editor& editor, const RouteRequest& req, httplib::Response& res) {
+  const std::string folder = optional_string(req.object(), "folder");
+  std::error_code ec;
+  // Only folders are handed on: the file browser would open (or run) a file.
+  if (folder.empty() || !fs::is_directory(folder, ec)) throw ApiError(404, "Folder not found");
+  fs::path resolved = fs::canonical(folder, ec);
+  if (ec) throw ApiError(404, "Folder not found");
+  editor.env().desktop->open_folder(resolved);
+  send_json(res, JsonObject{{"ok", true}});
+}
+
+bool is_web_address(const std::string& url) {
+  auto lower = url.substr(0, 8);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
+}
+
+void api_open_url(Editor& editor, const RouteRequest& req, httplib::Response& res) {
+  const std::string url = optional_string(req.object(), "url");
+  if (url.empty()) throw ApiError(400, "No URL");
+  // The browser opener also opens local files and programs; only web
+  // addresses are meant here.
+  if (!is_web_address(url)) throw ApiError(400, "Only http:// and https:// addresses can be opened");
+  editor.env().desktop->open_url(url);
+  send_json(res, JsonObject{{"ok", true}});
+}
+
+}  // namespace
+
+void register_app_routes(HttpApp& http, Editor& editor) {
+  http.get("/", bind_route(editor, api_index));
+  http.get("/assets/<path:filename>", bind_route(editor, api_assets));
+  http.get("/api/app_paths", bind_route(editor, api_app_paths));
+  http.post("/api/open_folder", bind_route(editor, api_open_folder));
+  http.post("/api/open_url", bind_route(editor, api_open_url));
+}
+
+}  // namespace haulvane::app

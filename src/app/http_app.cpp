@@ -1,0 +1,294 @@
+#include "app/http_app.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "core/api_error.h"
+#include "core/json_text.h"
+
+namespace haulvane::app {
+
+namespace {
+
+// Serves each connection on a thread of its own, so a long request (an archive
+// rewrite, an event stream) never holds up another. shutdown() waits for them.
+class ThreadPerConnection final : public httplib::TaskQueue {
+ public:
+  void enqueue(std::function<void()> fn) override {
+    {
+      std::lock_guard lock(mutex_);
+      ++active_;
+    }
+    try {
+      std::thread([this, fn = std::move(fn)] {
+        fn();
+        finished();
+      }).detach();
+    } catch (const std::system_error&) {
+      // No thread to be had: serve on the accepting thread rather than drop it.
+      fn();
+      finished();
+    }
+  }
+
+  void shutdown() override {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return active_ == 0; });
+  }
+
+ private:
+  void finished() {
+    std::lock_guard lock(mutex_);
+    if (--active_ == 0) idle_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable idle_;
+  int active_ = 0;
+};
+
+std::vector<std::string_view> split_path(std::string_view path) {
+  std::vector<std::string_view> parts;
+  if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  if (path.empty()) return parts;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) {
+      parts.push_back(path.substr(start));
+      break;
+    }
+    parts.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return parts;
+}
+
+bool is_param(std::string_view seg) {
+  return seg.size() > 2 && seg.front() == '<' && seg.back() == '>';
+}
+
+bool is_path_param(std::string_view seg) {
+  return is_param(seg) && seg.substr(1, 5) == "path:";
+}
+
+std::string param_name(std::string_view seg) {
+  seg = seg.substr(1, seg.size() - 2);
+  if (seg.substr(0, 5) == "path:") seg.remove_prefix(5);
+  return std::string(seg);
+}
+
+// A message for the statuses that the HTTP layer produces on its own.
+std::string layer_message(int status) {
+  switch (status) {
+    case 400:
+      return "Bad request";
+    case 404:
+      return "Not found";
+    case 405:
+      return "Method not allowed";
+    case 413:
+      return "Request body too large";
+    case 414:
+      return "Request address too long";
+    case 416:
+      return "Requested range not satisfiable";
+    default:
+      return "HTTP error " + std::to_string(status);
+  }
+}
+
+}  // namespace
+
+const Json& RouteRequest::json() const {
+  if (!body_) {
+    try {
+      body_ = std::make_unique<Json>(json_text::parse(http_.body));
+    } catch (const std::exception& e) {
+      throw std::runtime_error(std::string("Request body is not valid JSON: ") + e.what());
+    }
+  }
+  return *body_;
+}
+
+const JsonObject& RouteRequest::object() const {
+  const Json& v = json();
+  if (!v.is_object()) throw std::runtime_error("Request body must be a JSON object");
+  return v.get_object();
+}
+
+void send_json(httplib::Response& res, const Json& v, int status) {
+  res.status = status;
+  res.set_content(json_text::answer(v), "application/json");
+}
+
+void send_error(httplib::Response& res, int status, std::string_view message,
+                const JsonObject& extra) {
+  JsonObject body = extra;
+  body["error"] = boost::json::string_view(message.data(), message.size());
+  send_json(res, body, status);
+}
+
+HttpApp::HttpApp() {
+  server_.new_task_queue = [] { return new ThreadPerConnection(); };
+  server_.set_payload_max_length(kMaxBodyBytes);
+  // Ordinary request handling logs nothing.
+  server_.set_logger([](const httplib::Request&, const httplib::Response&) {});
+
+  server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    if (host_allowed(req)) return httplib::Server::HandlerResponse::Unhandled;
+    send_error(res, 403, "Forbidden");
+    return httplib::Server::HandlerResponse::Handled;
+  });
+
+  // Statuses the HTTP layer sets by itself (unknown method, body too large,
+  // malformed request) become the 500 error answer; answers a route already
+  // wrote are left alone.
+  server_.set_error_handler(httplib::Server::HandlerWithResponse(
+      [](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        send_error(res, 500, layer_message(res.status));
+        return httplib::Server::HandlerResponse::Handled;
+      }));
+
+  // The last line of defence: the handling of a failure failed itself.
+  server_.set_exception_handler(
+      [](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+        std::string text = "unknown failure";
+        try {
+          if (ep) std::rethrow_exception(ep);
+        } catch (const std::exception& e) {
+          text = e.what();
+        } catch (...) {
+        }
+        res.status = 500;
+        res.set_content(json_text::answer(JsonObject{{"error", "Internal server error: " + text}}),
+                        "application/json");
+      });
+
+  auto entry = [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res); };
+  server_.Get(".*", entry);
+  server_.Post(".*", entry);
+  server_.Put(".*", entry);
+  server_.Patch(".*", entry);
+  server_.Delete(".*", entry);
+  server_.Options(".*", entry);
+}
+
+HttpApp::~HttpApp() { stop(); }
+
+void HttpApp::get(const std::string& pattern, RouteHandler handler) {
+  add("GET", pattern, std::move(handler));
+}
+
+void HttpApp::post(const std::string& pattern, RouteHandler handler) {
+  add("POST", pattern, std::move(handler));
+}
+
+void HttpApp::add(const std::string& method, const std::string& pattern, RouteHandler handler) {
+  Route r{method, {}, std::move(handler)};
+  for (auto seg : split_path(pattern)) r.segments.emplace_back(seg);
+  for (std::size_t i = 0; i < r.segments.size(); ++i) {
+    if (is_path_param(r.segments[i]) && i + 1 != r.segments.size()) {
+      throw std::logic_error("A <path:...> parameter must end the pattern: " + pattern);
+    }
+  }
+  routes_.push_back(std::move(r));
+}
+
+bool HttpApp::match(const Route& route, const std::vector<std::string_view>& parts,
+                    std::map<std::string, std::string>& params) {
+  params.clear();
+  const auto& segs = route.segments;
+  for (std::size_t i = 0; i < segs.size(); ++i) {
+    if (is_path_param(segs[i])) {
+      if (i >= parts.size()) return false;
+      // The rest of the path, slashes included, as it stood in the request.
+      std::string rest(parts[i]);
+      for (std::size_t j = i + 1; j < parts.size(); ++j) {
+        rest += '/';
+        rest += parts[j];
+      }
+      if (rest.empty()) return false;
+      params[param_name(segs[i])] = std::move(rest);
+      return true;
+    }
+    if (i >= parts.size()) return false;
+    if (is_param(segs[i])) {
+      if (parts[i].empty()) return false;
+      params[param_name(segs[i])] = std::string(parts[i]);
+    } else if (segs[i] != parts[i]) {
+      return false;
+    }
+  }
+  return parts.size() == segs.size();
+}
+
+void HttpApp::dispatch(const httplib::Request& req, httplib::Response& res) const {
+  // httplib answers HEAD through the GET handlers.
+  const std::string method = req.method == "HEAD" ? "GET" : req.method;
+  try {
+    auto parts = split_path(req.path);
+    std::map<std::string, std::string> params;
+    bool path_known = false;
+    for (const auto& route : routes_) {
+      if (!match(route, parts, params)) continue;
+      path_known = true;
+      if (route.method != method) continue;
+      route.handler(RouteRequest(req, std::move(params)), res);
+      return;
+    }
+    if (path_known) {
+      send_error(res, 500, "Method not allowed: " + req.method + " " + req.path);
+    } else {
+      send_error(res, 500, "Not found: " + req.method + " " + req.path);
+    }
+  } catch (const ApiError& e) {
+    send_error(res, e.status(), e.what(), e.extra());
+  } catch (const std::exception& e) {
+    send_error(res, 500, e.what());
+  }
+}
+
+bool HttpApp::host_allowed(const httplib::Request& req) const {
+  const std::string port = std::to_string(port_.load());
+  const std::string host = req.get_header_value("Host");
+  if (host != "127.0.0.1:" + port && host != "localhost:" + port) return false;
+  if (req.has_header("Origin")) {
+    const std::string origin = req.get_header_value("Origin");
+    if (origin != "http://127.0.0.1:" + port && origin != "http://localhost:" + port) return false;
+  }
+  return true;
+}
+
+int HttpApp::bind(int port) {
+  if (port < 0 || port > 65535) throw std::runtime_error("Port out of range");
+  int bound = port;
+  if (port == 0) {
+    bound = server_.bind_to_any_port("127.0.0.1");
+    if (bound <= 0) throw std::runtime_error("Cannot bind a free port on 127.0.0.1");
+  } else if (!server_.bind_to_port("127.0.0.1", port)) {
+    throw std::runtime_error("Cannot listen on 127.0.0.1:" + std::to_string(port) +
+                             " (is the port already in use?)");
+  }
+  port_ = bound;
+  return bound;
+}
+
+void HttpApp::listen() {
+  listening_ = true;
+  if (!stop_requested_) server_.listen_after_bind();
+  listening_ = false;
+}
+
+void HttpApp::stop() {
+  stop_requested_ = true;
+  // listen() may be between its start and the server's accept loop: wait for
+  // the loop so that the stop is not lost.
+  while (listening_ && !server_.is_running()) std::this_thread::yield();
+  if (server_.is_running()) server_.stop();
+}
+
+}  // namespace haulvane::app

@@ -1,0 +1,69 @@
+#include "core/clock.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace haulvane {
+
+namespace {
+std::string format(const char* fmt, int a, int b, int c, int d, int e, int f, int g = 0) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, fmt, a, b, c, d, e, f, g);
+  return buf;
+}
+}  // namespace
+
+std::string LocalTime::date() const {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, day);
+  return buf;
+}
+
+std::string LocalTime::stamp() const {
+  return format("%04d-%02d-%02d_%02d-%02d-%02d", year, month, day, hour, minute, second);
+}
+
+std::string LocalTime::display() const {
+  return format("%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+}
+
+std::string LocalTime::log_stamp() const {
+  return format("%04d-%02d-%02d %02d:%02d:%02d,%03d", year, month, day, hour, minute, second,
+                microsecond / 1000);
+}
+
+std::string LocalTime::iso() const {
+  std::string s = format("%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour, minute, second);
+  if (microsecond != 0) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, ".%06d", microsecond);
+    s += buf;
+  }
+  return s;
+}
+
+LocalTime SystemClock::to_local(std::chrono::system_clock::time_point t) {
+  using namespace std::chrono;
+  auto us = duration_cast<microseconds>(t.time_since_epoch()).count();
+  std::time_t secs = static_cast<std::time_t>(us / 1000000);
+  long frac = static_cast<long>(us % 1000000);
+  if (frac < 0) {
+    frac += 1000000;
+    secs -= 1;
+  }
+  std::tm tm{};
+  localtime_r(&secs, &tm);
+  LocalTime lt;
+  lt.year = tm.tm_year + 1900;
+  lt.month = tm.tm_mon + 1;
+  lt.day = tm.tm_mday;
+  lt.hour = tm.tm_hour;
+  lt.minute = tm.tm_min;
+  lt.second = tm.tm_sec;
+  lt.microsecond = static_cast<int>(frac);
+  return lt;
+}
+
+LocalTime SystemClock::now() const { return to_local(std::chrono::system_clock::now()); }
+
+}  // namespace haulvane

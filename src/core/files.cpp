@@ -1,0 +1,180 @@
+#include "core/files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <fstream>
+#include <random>
+#include <system_error>
+
+namespace haulvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::error_code last_error() {
+  return {errno, std::system_category()};
+}
+
+[[noreturn]] void fail(const std::string& what, const fs::path& p, std::error_code ec) {
+  throw fs::filesystem_error(what, p, ec);
+}
+
+// Names differ per process, per call and per random draw, so writers racing on
+// one target never share a temp file; O_EXCL settles any remaining clash.
+std::string temp_name(const fs::path& target) {
+  static std::atomic<unsigned> counter{0};
+  thread_local std::mt19937 rng{std::random_device{}()};
+  return "." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
+         std::to_string(counter.fetch_add(1)) + "." + std::to_string(rng() & 0xFFFFFF) + ".tmp";
+}
+
+void write_all(int fd, std::string_view bytes, const fs::path& p) {
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, data, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail("cannot write temp file", p, last_error());
+    }
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+// After the rename the new content is already in place and cannot be taken
+// back, and some file systems refuse to sync folders, so a failure here is not
+// reported.
+void sync_folder(const fs::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+void copy_tree(const fs::path& src, const fs::path& dst,
+               std::optional<fs::filesystem_error>& first_failure) {
+  auto note = [&](const fs::filesystem_error& e) {
+    if (!first_failure) first_failure = e;
+  };
+  try {
+    fs::file_status st = fs::status(src);
+    if (!fs::is_directory(st)) {
+      copy_file_keep_times(src, dst);
+      return;
+    }
+    if (!fs::create_directory(dst)) {
+      fail("cannot copy folder", dst, std::make_error_code(std::errc::file_exists));
+    }
+    std::error_code ec;
+    fs::directory_iterator it(src, ec);
+    if (ec) note(fs::filesystem_error("cannot list folder", src, ec));
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      copy_tree(it->path(), dst / it->path().filename(), first_failure);
+    }
+    if (ec) note(fs::filesystem_error("cannot list folder", src, ec));
+    // Folder times last: creating the children has just changed them.
+    fs::permissions(dst, st.permissions());
+    fs::last_write_time(dst, fs::last_write_time(src));
+  } catch (const fs::filesystem_error& e) {
+    note(e);
+  }
+}
+
+}  // namespace
+
+void atomic_write(const fs::path& path, std::string_view bytes) {
+  fs::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  fs::path tmp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    tmp = folder / temp_name(path);
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno != EEXIST || attempt >= 100)) {
+      fail("cannot create temp file", tmp, last_error());
+    }
+  }
+  try {
+    write_all(fd, bytes, tmp);
+    if (::fsync(fd) != 0) fail("cannot sync temp file", tmp, last_error());
+    int rc = ::close(fd);
+    fd = -1;
+    if (rc != 0) fail("cannot close temp file", tmp, last_error());
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+    if (ec) throw fs::filesystem_error("cannot replace file", tmp, path, ec);
+  } catch (...) {
+    if (fd >= 0) ::close(fd);
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+    throw;
+  }
+  sync_folder(folder);
+}
+
+std::optional<std::string> read_file_bytes(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string out;
+  char buf[1 << 16];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    out.append(buf, static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) return std::nullopt;
+  return out;
+}
+
+void copy_file_keep_times(const fs::path& src, const fs::path& dst) {
+  fs::copy_file(src, dst, fs::copy_options::none);
+  fs::last_write_time(dst, fs::last_write_time(src));
+}
+
+void copy_tree_keep_times(const fs::path& src, const fs::path& dst) {
+  if (dst.has_parent_path()) fs::create_directories(dst.parent_path());
+  std::optional<fs::filesystem_error> first_failure;
+  copy_tree(src, dst, first_failure);
+  if (first_failure) throw *first_failure;
+}
+
+bool is_plain_name(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
+}
+
+std::optional<std::vector<FolderEntry>> list_folder(const fs::path& folder) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return std::nullopt;
+  std::vector<FolderEntry> out;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    FolderEntry e;
+    e.name = it->path().filename().string();
+    std::error_code st_ec;
+    fs::file_status st = fs::status(it->path(), st_ec);
+    e.is_dir = !st_ec && fs::is_directory(st);
+    if (!st_ec && fs::is_regular_file(st)) {
+      auto size = fs::file_size(it->path(), st_ec);
+      if (!st_ec) e.size = size;
+    }
+    auto t = fs::last_write_time(it->path(), st_ec);
+    if (!st_ec) {
+      e.mtime = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+          std::chrono::file_clock::to_sys(t));
+    }
+    out.push_back(std::move(e));
+  }
+  if (ec) return std::nullopt;
+  std::sort(out.begin(), out.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return out;
+}
+
+}  // namespace haulvane

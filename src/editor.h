@@ -1,0 +1,38 @@
+#pragma once
+// The Editor owns every feature service of the process and the HTTP application
+// their routes are registered on. Each feature's state (caches, locks, cancel
+// flags) is member data of its service, so a fresh Editor on a temp Environment
+// shares nothing with another.
+
+#include <memory>
+
+#include "app/http_app.h"
+#include "app/page_assets.h"
+#include "app/pak_touch_log.h"
+#include "core/app_paths.h"
+#include "core/environment.h"
+
+namespace haulvane {
+
+class Editor {
+ public:
+  // Sets up the pak-touch log and registers every route.
+  explicit Editor(Environment env);
+  Editor(const Editor&) = delete;
+  Editor& operator=(const Editor&) = delete;
+
+  const Environment& env() const { return env_; }
+  app::HttpApp& http() { return http_; }
+  const AppPaths& paths() const { return paths_; }
+  app::PakTouchLog& pak_touch_log() { return pak_touch_log_; }
+  app::PageCache& page() { return page_; }
+
+ private:
+  Environment env_;
+  AppPaths paths_;
+  app::PakTouchLog pak_touch_log_;
+  app::PageCache page_;
+  app::HttpApp http_;
+};
+
+}  // namespace haulvane

@@ -1,0 +1,149 @@
+// haulvane-editor: starts the local service on 127.0.0.1 and shows it.
+//
+//   --no-window      serve only, until SIGINT or SIGTERM
+//   --port N         listen on port N (0 or absent: a free port)
+//   --resources DIR  the folder with editor/templates/index.html and assets/
+//   --demo           run on a generated demo installation
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "editor.h"
+#include "platform/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+  bool no_window = false;
+  int port = 0;
+  std::optional<fs::path> resources;
+  bool demo = false;
+};
+
+[[noreturn]] void usage_error(const std::string& message) {
+  std::cerr << "haulvane-editor: " << message << "\n"
+            << "usage: haulvane-editor [--no-window] [--port N] [--resources DIR] [--demo]\n";
+  std::exit(2);
+}
+
+int parse_port(std::string_view text) {
+  if (text.empty() || text.size() > 5) usage_error("--port needs a number from 0 to 65535");
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') usage_error("--port needs a number from 0 to 65535");
+    value = value * 10 + (c - '0');
+  }
+  if (value > 65535) usage_error("--port needs a number from 0 to 65535");
+  return value;
+}
+
+Options parse_options(int argc, char** argv) {
+  Options o;
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view a = args[i];
+    auto value = [&](std::string_view flag) -> std::string_view {
+      if (i + 1 >= args.size()) usage_error(std::string(flag) + " needs a value");
+      return args[++i];
+    };
+    if (a == "--no-window") {
+      o.no_window = true;
+    } else if (a == "--port") {
+      o.port = parse_port(value(a));
+    } else if (a.rfind("--port=", 0) == 0) {
+      o.port = parse_port(a.substr(7));
+    } else if (a == "--resources") {
+      o.resources = fs::path(std::string(value(a)));
+    } else if (a.rfind("--resources=", 0) == 0) {
+      o.resources = fs::path(std::string(a.substr(12)));
+    } else if (a == "--demo") {
+      o.demo = true;
+    } else if (a == "--help" || a == "-h") {
+      std::cout << "usage: haulvane-editor [--no-window] [--port N] [--resources DIR] [--demo]\n";
+      std::exit(0);
+    } else {
+      usage_error("unknown option " + std::string(a));
+    }
+  }
+  return o;
+}
+
+bool has_page(const fs::path& root) {
+  std::error_code ec;
+  return fs::is_regular_file(root / "editor" / "templates" / "index.html", ec);
+}
+
+// The resource root: the flag, else resources/ beside the program or one level
+// up (the build folder inside the source tree), else the source tree's own.
+fs::path find_resources(const Options& o) {
+  if (o.resources) return fs::absolute(*o.resources);
+  std::vector<fs::path> candidates;
+  if (auto exe = haulvane::platform::executable_path()) {
+    fs::path dir = exe->parent_path();
+    candidates.push_back(dir / "resources");
+    candidates.push_back(dir.parent_path() / "resources");
+    candidates.push_back(dir.parent_path() / "share" / "haulvane-editor" / "resources");
+  }
+#ifdef HAULVANE_SOURCE_RESOURCES
+  candidates.emplace_back(HAULVANE_SOURCE_RESOURCES);
+#endif
+  for (const auto& c : candidates) {
+    if (has_page(c)) return c;
+  }
+  return candidates.empty() ? fs::absolute("resources") : candidates.back();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  haulvane::platform::block_termination_signals();
+  Options opts = parse_options(argc, argv);
+  if (opts.demo) {
+    std::cerr << "haulvane-editor: the demo installation is not available in this build yet\n";
+    return 2;
+  }
+
+  fs::path resources = find_resources(opts);
+  if (!has_page(resources)) {
+    std::cerr << "haulvane-editor: warning: no interface files under " << resources.string()
+              << " (use --resources DIR)\n";
+  }
+
+  haulvane::Editor editor(haulvane::Environment::from_process(resources));
+  int port = 0;
+  try {
+    port = editor.http().bind(opts.port);
+  } catch (const std::exception& e) {
+    std::cerr << "haulvane-editor: " << e.what() << "\n";
+    return 1;
+  }
+  const std::string address = "http://127.0.0.1:" + std::to_string(port);
+  std::cout << "Serving on " << address << std::endl;
+
+  std::thread server([&editor] { editor.http().listen(); });
+
+  if (!opts.no_window) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    try {
+      editor.env().desktop->open_url(address);
+    } catch (const std::exception& e) {
+      std::cerr << "haulvane-editor: cannot open the web browser (" << e.what() << "); open "
+                << address << " yourself\n";
+    }
+  }
+
+  haulvane::platform::wait_for_termination_signal();
+  editor.http().stop();
+  server.join();
+  return 0;
+}
