@@ -73,7 +73,8 @@ void api_open_url(Editor& editor, const RouteRequest& req, httplib::Response& re
   if (url.empty()) throw ApiError(400, "No URL");
   // The browser opener also opens local files and programs; only web
   // addresses are meant here.
-  if (!is_web_address(url)) throw ApiError(400, "Only http:// and https:// addresses can be opened");
+  if (!is_web_address(url))
+    throw ApiError(400, "Only http:// and https:// addresses can be opened");
   editor.env().desktop->open_url(url);
   send_json(res, JsonObject{{"ok", true}});
 }

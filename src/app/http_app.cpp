@@ -146,8 +146,8 @@ HttpApp::HttpApp() {
   // Statuses the HTTP layer sets by itself (unknown method, body too large,
   // malformed request) become the 500 error answer; answers a route already
   // wrote are left alone.
-  server_.set_error_handler(httplib::Server::HandlerWithResponse(
-      [](const httplib::Request&, httplib::Response& res) {
+  server_.set_error_handler(
+      httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
         send_error(res, 500, layer_message(res.status));
         return httplib::Server::HandlerResponse::Handled;
@@ -177,7 +177,9 @@ HttpApp::HttpApp() {
   server_.Options(".*", entry);
 }
 
-HttpApp::~HttpApp() { stop(); }
+HttpApp::~HttpApp() {
+  stop();
+}
 
 void HttpApp::get(const std::string& pattern, RouteHandler handler) {
   add("GET", pattern, std::move(handler));

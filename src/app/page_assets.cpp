@@ -31,7 +31,8 @@ std::string PageCache::text() {
 std::optional<fs::path> resolve_asset(const fs::path& asset_dir, std::string_view relative) {
   if (relative.empty()) return std::nullopt;
   if (relative.front() == '/' || relative.find('\\') != std::string_view::npos ||
-      relative.find('\0') != std::string_view::npos || relative.find(':') != std::string_view::npos) {
+      relative.find('\0') != std::string_view::npos ||
+      relative.find(':') != std::string_view::npos) {
     return std::nullopt;
   }
   fs::path rel{std::string(relative)};

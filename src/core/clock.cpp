@@ -64,6 +64,8 @@ LocalTime SystemClock::to_local(std::chrono::system_clock::time_point t) {
   return lt;
 }
 
-LocalTime SystemClock::now() const { return to_local(std::chrono::system_clock::now()); }
+LocalTime SystemClock::now() const {
+  return to_local(std::chrono::system_clock::now());
+}
 
 }  // namespace haulvane

@@ -12,11 +12,11 @@ struct LocalTime {
   int hour = 0, minute = 0, second = 0;
   int microsecond = 0;
 
-  std::string date() const;          // YYYY-MM-DD
-  std::string stamp() const;         // YYYY-MM-DD_HH-MM-SS (backup names, change logs)
-  std::string display() const;       // YYYY-MM-DD HH:MM:SS
-  std::string log_stamp() const;     // YYYY-MM-DD HH:MM:SS,mmm
-  std::string iso() const;           // YYYY-MM-DDTHH:MM:SS[.ffffff], fraction left out when zero
+  std::string date() const;       // YYYY-MM-DD
+  std::string stamp() const;      // YYYY-MM-DD_HH-MM-SS (backup names, change logs)
+  std::string display() const;    // YYYY-MM-DD HH:MM:SS
+  std::string log_stamp() const;  // YYYY-MM-DD HH:MM:SS,mmm
+  std::string iso() const;        // YYYY-MM-DDTHH:MM:SS[.ffffff], fraction left out when zero
 };
 
 class Clock {

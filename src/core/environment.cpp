@@ -25,7 +25,9 @@ fs::path Environment::local_base() const {
   return home / "AppData" / "Local";
 }
 
-fs::path Environment::local_or_home() const { return local_appdata ? *local_appdata : home; }
+fs::path Environment::local_or_home() const {
+  return local_appdata ? *local_appdata : home;
+}
 
 namespace {
 std::optional<std::string> getenv_nonempty(const char* name) {

@@ -62,7 +62,9 @@ BOOL WINAPI on_console_event(DWORD) {
 }
 }  // namespace
 
-void block_termination_signals() { SetConsoleCtrlHandler(on_console_event, TRUE); }
+void block_termination_signals() {
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+}
 
 int wait_for_termination_signal() {
   WaitForSingleObject(stop_event(), INFINITE);

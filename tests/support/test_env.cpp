@@ -58,7 +58,9 @@ LocalTime test_time() {
   return t;
 }
 
-fs::path source_resources() { return fs::path(HAULVANE_SOURCE_DIR) / "resources"; }
+fs::path source_resources() {
+  return fs::path(HAULVANE_SOURCE_DIR) / "resources";
+}
 
 Environment make_test_environment(const fs::path& root) {
   Environment env;
@@ -79,7 +81,9 @@ RecordingDesktop& recording_desktop(const Environment& env) {
   return *d;
 }
 
-TestServer::TestServer(Environment env) : editor_(std::make_unique<Editor>(std::move(env))) {
+TestServer::TestServer(Environment env, const std::function<void(Editor&)>& before_start)
+    : editor_(std::make_unique<Editor>(std::move(env))) {
+  if (before_start) before_start(*editor_);
   port_ = editor_->http().bind(0);
   thread_ = std::thread([this] { editor_->http().listen(); });
 }

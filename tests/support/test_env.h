@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,7 +55,8 @@ std::filesystem::path source_resources();
 // An Editor serving on 127.0.0.1 at a free port, stopped at destruction.
 class TestServer {
  public:
-  explicit TestServer(Environment env);
+  // `before_start` may register extra routes (test-only ones) before serving.
+  explicit TestServer(Environment env, const std::function<void(Editor&)>& before_start = {});
   ~TestServer();
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;
