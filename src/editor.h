@@ -11,6 +11,7 @@
 #include "app/pak_touch_log.h"
 #include "core/app_paths.h"
 #include "core/environment.h"
+#include "core/settings.h"
 
 namespace haulvane {
 
@@ -24,12 +25,14 @@ class Editor {
   const Environment& env() const { return env_; }
   app::HttpApp& http() { return http_; }
   const AppPaths& paths() const { return paths_; }
+  Settings& settings() { return settings_; }
   app::PakTouchLog& pak_touch_log() { return pak_touch_log_; }
   app::PageCache& page() { return page_; }
 
  private:
   Environment env_;
   AppPaths paths_;
+  Settings settings_;
   app::PakTouchLog pak_touch_log_;
   app::PageCache page_;
   app::HttpApp http_;

@@ -69,13 +69,16 @@ def main():
         "};",
         "",
     ]
+    # Data, not layout: keep the formatter from re-aligning the rows.
+    parts.append("// clang-format off")
     for name, pred, doc in CLASSES:
         parts.append(table(name, ranges(pred), doc))
-        parts.append("")
+    parts.append("// clang-format on")
+    parts.append("")
     parts += [
         "template <std::size_t N>",
         "bool in(const Range (&rs)[N], char32_t c) {",
-        "  // First range whose upper end is not below c; c is in it when it is not below its lower end.",
+        "  // The first range that does not end below c holds c when it starts at or below it.",
         "  auto it = std::lower_bound(std::begin(rs), std::end(rs), c,",
         "                             [](const Range& r, char32_t v) { return r.hi < v; });",
         "  return it != std::end(rs) && it->lo <= c;",
@@ -83,9 +86,15 @@ def main():
         "",
         "}  // namespace",
         "",
-        "bool is_word_char(char32_t c) { return in(kWordRanges, c); }",
-        "bool is_space_char(char32_t c) { return in(kSpaceRanges, c); }",
-        "bool is_letter(char32_t c) { return in(kLetterRanges, c); }",
+        "bool is_word_char(char32_t c) {",
+        "  return in(kWordRanges, c);",
+        "}",
+        "bool is_space_char(char32_t c) {",
+        "  return in(kSpaceRanges, c);",
+        "}",
+        "bool is_letter(char32_t c) {",
+        "  return in(kLetterRanges, c);",
+        "}",
         "",
         "}  // namespace haulvane::unicode",
         "",

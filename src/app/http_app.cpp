@@ -7,6 +7,7 @@
 
 #include "core/api_error.h"
 #include "core/json_text.h"
+#include "platform/socket_options.h"
 
 namespace haulvane::app {
 
@@ -134,6 +135,7 @@ void send_error(httplib::Response& res, int status, std::string_view message,
 HttpApp::HttpApp() {
   server_.new_task_queue = [] { return new ThreadPerConnection(); };
   server_.set_payload_max_length(kMaxBodyBytes);
+  server_.set_socket_options([](socket_t sock) { platform::set_listen_socket_options(sock); });
   // Ordinary request handling logs nothing.
   server_.set_logger([](const httplib::Request&, const httplib::Response&) {});
 

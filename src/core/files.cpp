@@ -25,11 +25,19 @@ std::error_code last_error() {
 }
 
 // Names differ per process, per call and per random draw, so writers racing on
-// one target never share a temp file; O_EXCL settles any remaining clash.
+// one target never share a temp file; O_EXCL settles any remaining clash. The
+// target's name is shortened (at a UTF-8 boundary) so that the temp name stays
+// within the file system's name limit.
 std::string temp_name(const fs::path& target) {
   static std::atomic<unsigned> counter{0};
   thread_local std::mt19937 rng{std::random_device{}()};
-  return "." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
+  std::string stem = target.filename().string();
+  if (stem.size() > 100) {
+    std::size_t cut = 100;
+    while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+    stem.resize(cut);
+  }
+  return "." + stem + "." + std::to_string(::getpid()) + "." +
          std::to_string(counter.fetch_add(1)) + "." + std::to_string(rng() & 0xFFFFFF) + ".tmp";
 }
 

@@ -117,8 +117,7 @@ constexpr ByteClasses kUtf8Classes{false};
 // `cp` to its code point. For an ill-formed sequence returns the length of its
 // maximal well-formed prefix (at least 1) and sets `valid` to false, which is
 // how Python's decoder with errors="replace" counts replacement characters.
-std::size_t decode_utf8(const unsigned char* s, std::size_t avail, std::uint32_t& cp,
-                        bool& valid) {
+std::size_t decode_utf8(const unsigned char* s, std::size_t avail, std::uint32_t& cp, bool& valid) {
   const unsigned b0 = s[0];
   std::size_t len;
   unsigned lo = 0x80, hi = 0xBF;  // allowed range of the second byte
@@ -166,14 +165,30 @@ void append_string(std::string& out, std::string_view text, bool ascii) {
     const unsigned char b = s[i];
     if (cls[b] == 1) {
       switch (b) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default: append_u_escape(out, b); break;
+        case '"':
+          out += "\\\"";
+          break;
+        case '\\':
+          out += "\\\\";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
+        case '\b':
+          out += "\\b";
+          break;
+        case '\f':
+          out += "\\f";
+          break;
+        default:
+          append_u_escape(out, b);
+          break;
       }
       ++i;
       continue;
@@ -216,14 +231,30 @@ class Writer {
 
   void value(const Json& v, int depth) {
     switch (v.kind()) {
-      case boost::json::kind::null: out_ += "null"; break;
-      case boost::json::kind::bool_: out_ += v.get_bool() ? "true" : "false"; break;
-      case boost::json::kind::int64: append_integer(out_, v.get_int64()); break;
-      case boost::json::kind::uint64: append_integer(out_, v.get_uint64()); break;
-      case boost::json::kind::double_: append_float(out_, v.get_double(), true); break;
-      case boost::json::kind::string: string(v.get_string()); break;
-      case boost::json::kind::array: array(v.get_array(), depth); break;
-      case boost::json::kind::object: object(v.get_object(), depth); break;
+      case boost::json::kind::null:
+        out_ += "null";
+        break;
+      case boost::json::kind::bool_:
+        out_ += v.get_bool() ? "true" : "false";
+        break;
+      case boost::json::kind::int64:
+        append_integer(out_, v.get_int64());
+        break;
+      case boost::json::kind::uint64:
+        append_integer(out_, v.get_uint64());
+        break;
+      case boost::json::kind::double_:
+        append_float(out_, v.get_double(), true);
+        break;
+      case boost::json::kind::string:
+        string(v.get_string());
+        break;
+      case boost::json::kind::array:
+        array(v.get_array(), depth);
+        break;
+      case boost::json::kind::object:
+        object(v.get_object(), depth);
+        break;
     }
   }
 
@@ -405,8 +436,9 @@ std::size_t error_offset(std::string_view text, const boost::json::parse_options
     if (!ec) return text.size();
   }
   boost::json::basic_parser<NullHandler> p(opt);
+  ec = {};
   if (start > 0) p.write_some(true, text.data(), start, ec);
-  for (std::size_t i = start; !ec && i < text.size(); ++i) {
+  for (std::size_t i = start; i < text.size(); ++i) {
     p.write_some(true, text.data() + i, 1, ec);
     if (ec) return i;
   }
@@ -449,7 +481,9 @@ std::string float_repr(double d) {
 }
 
 std::string cls_real(double d) {
-  // to_chars with a precision is printf's %g in the "C" locale.
+  // to_chars with a precision is printf's %g in the "C" locale; a NaN is "nan"
+  // whatever its sign bit, as Python's "%g" writes it.
+  if (std::isnan(d)) return "nan";
   char buf[32];
   auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 6);
   return std::string(buf, r.ptr);
@@ -457,14 +491,21 @@ std::string cls_real(double d) {
 
 std::string scalar_text(const Json& v) {
   switch (v.kind()) {
-    case boost::json::kind::null: return "None";
-    case boost::json::kind::bool_: return v.get_bool() ? "True" : "False";
-    case boost::json::kind::int64: return std::to_string(v.get_int64());
-    case boost::json::kind::uint64: return std::to_string(v.get_uint64());
-    case boost::json::kind::double_: return float_repr(v.get_double());
-    case boost::json::kind::string: return std::string(v.get_string());
+    case boost::json::kind::null:
+      return "None";
+    case boost::json::kind::bool_:
+      return v.get_bool() ? "True" : "False";
+    case boost::json::kind::int64:
+      return std::to_string(v.get_int64());
+    case boost::json::kind::uint64:
+      return std::to_string(v.get_uint64());
+    case boost::json::kind::double_:
+      return float_repr(v.get_double());
+    case boost::json::kind::string:
+      return std::string(v.get_string());
     case boost::json::kind::array:
-    case boost::json::kind::object: return compact(v);
+    case boost::json::kind::object:
+      return compact(v);
   }
   return {};
 }
@@ -478,10 +519,9 @@ Json parse(std::string_view text, std::size_t max_depth) {
   const std::size_t n = p.write_some(false, text.data(), text.size(), ec);
   if (!ec && n < text.size()) ec = boost::json::error::extra_data;
   if (ec) {
-    throw std::runtime_error("Invalid JSON: " + ec.message() + " at offset " +
-                             std::to_string(ec == boost::json::error::extra_data
-                                                ? n
-                                                : error_offset(text, opt)));
+    throw std::runtime_error(
+        "Invalid JSON: " + ec.message() + " at offset " +
+        std::to_string(ec == boost::json::error::extra_data ? n : error_offset(text, opt)));
   }
   return p.handler().st.release();
 }

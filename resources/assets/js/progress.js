@@ -83,7 +83,7 @@ export function createProgress({ title = 'Working', cancelRoute, cancelBody = {}
       case 'progress':
         el.dataset.determinate = 'true';
         setFraction(event.current, event.total ?? total);
-        setState('running', describeItem ? describeItem(event) : event.vid ? String(event.vid) : 'Working…');
+        setState('running', describeItem ? describeItem(event) : event.vid ? `Working on ${event.vid}` : 'Working…');
         break;
       case 'done':
         el.dataset.determinate = 'true';

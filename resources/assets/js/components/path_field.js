@@ -1,0 +1,62 @@
+// A labelled path input with a "Browse…" button that opens the window's folder or
+// file dialog. Without the desktop bridge (a plain browser) the button is left out
+// and the path is typed.
+
+import { h } from '../dom.js';
+import { icon } from '../icons.js';
+import { hasBridge, pickFile, pickFolder } from '../bridge.js';
+
+let fieldCount = 0;
+
+// kind: 'folder' | 'file'; fileTypes: filters for the file dialog; onChange(value)
+// runs when the user types (on change) or picks a path.
+export function createPathField({ label, kind = 'folder', fileTypes, value = '', placeholder, hint, onChange, name } = {}) {
+  const id = `path-field-${++fieldCount}`;
+  const input = h('input', {
+    class: 'input input-path',
+    id,
+    name,
+    type: 'text',
+    spellcheck: 'false',
+    autocomplete: 'off',
+    placeholder: placeholder ?? (kind === 'folder' ? 'Folder path' : 'File path'),
+    onchange: () => onChange?.(input.value),
+  });
+  input.value = value;
+
+  const browse = hasBridge()
+    ? h('button', { class: 'btn btn-secondary', type: 'button', onclick: pick }, icon('folder', { size: 16 }), 'Browse…')
+    : null;
+
+  async function pick() {
+    browse.disabled = true;
+    try {
+      const paths = kind === 'folder' ? await pickFolder() : await pickFile(fileTypes);
+      if (paths) {
+        input.value = paths[0];
+        onChange?.(input.value);
+      }
+    } finally {
+      browse.disabled = false;
+    }
+  }
+
+  const el = h(
+    'div',
+    { class: 'field path-field' },
+    label ? h('label', { class: 'field-label', for: id, text: label }) : null,
+    h('div', { class: 'path-field-row' }, input, browse),
+    hint ? h('div', { class: 'field-hint', text: hint }) : null,
+  );
+
+  return {
+    el,
+    input,
+    get value() {
+      return input.value.trim();
+    },
+    set value(v) {
+      input.value = v ?? '';
+    },
+  };
+}

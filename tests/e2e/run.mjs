@@ -1,0 +1,633 @@
+// Browser tests of the editor page against the real program: starts the built
+// program on a temp app-data folder, drives headless Chromium through the page and
+// runs the page scripts' node unit tests. Prints "N passed, N failed" last and
+// exits non-zero on any failure.
+//
+// Environment: HAULVANE_EDITOR (the program), HAULVANE_BUILD_DIR (screenshots go to
+// e2e-screens/ in it), HAULVANE_SOURCE_DIR (the resources and this folder).
+
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { chromium } from 'playwright-core';
+
+const HERE = path.dirname(fileURLToPath(import.meta.url));
+const SOURCE_DIR = process.env.HAULVANE_SOURCE_DIR || path.resolve(HERE, '../..');
+const BUILD_DIR = process.env.HAULVANE_BUILD_DIR || path.join(SOURCE_DIR, 'build');
+const EDITOR = process.env.HAULVANE_EDITOR || path.join(BUILD_DIR, 'haulvane-editor');
+const CHROMIUM = process.env.HAULVANE_CHROMIUM || '/usr/bin/chromium';
+const SCREENS = path.join(BUILD_DIR, 'e2e-screens');
+
+const TOTAL_TIMEOUT_MS = 240_000; // below the CTest limit, so a hang still reports
+const CHECK_TIMEOUT_MS = 45_000;
+const START_TIMEOUT_MS = 20_000;
+
+const TITLE = 'Haulvane Editor Suite BETA';
+// Navigation label, route and the heading the area shows.
+const AREAS = [
+  { label: 'Home', hash: '#/home', heading: 'Overview' },
+  { label: 'Saves', hash: '#/saves', heading: 'Saves' },
+  { label: 'Vehicles', hash: '#/vehicles', heading: 'Vehicles' },
+  { label: 'Built-in mods', hash: '#/builtin-mods', heading: 'Built-in mods' },
+  { label: 'Custom mods', hash: '#/custom-mods', heading: 'Custom mods' },
+  { label: 'Configs & snapshots', hash: '#/configs', heading: 'Configs & snapshots' },
+  { label: 'AI assistant', hash: '#/ai-assistant', heading: 'AI assistant' },
+];
+const APP_PATH_KEYS = ['app_data_dir', 'save_backup_dir', 'vehicle_backup_dir', 'config_dir'];
+
+// ---------------------------------------------------------------- harness state
+
+const results = [];
+const ctx = {
+  tmp: null,
+  program: null,
+  programLog: '',
+  base: null,
+  browser: null,
+  page: null,
+  problems: [], // console errors and page errors, checked at the end
+  expectedFailures: new Set(), // API paths a check makes fail on purpose
+};
+
+function fail(message) {
+  throw new Error(message);
+}
+
+function expect(condition, message) {
+  if (!condition) fail(message);
+}
+
+function expectEqual(actual, expected, what) {
+  if (JSON.stringify(actual) !== JSON.stringify(expected)) {
+    fail(`${what}: expected ${JSON.stringify(expected)}, got ${JSON.stringify(actual)}`);
+  }
+}
+
+function withTimeout(promise, ms, what) {
+  let timer;
+  return Promise.race([
+    promise.finally(() => clearTimeout(timer)),
+    new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error(`${what} timed out after ${ms / 1000} s`)), ms);
+    }),
+  ]);
+}
+
+// ---------------------------------------------------------------- program
+
+async function startProgram() {
+  ctx.tmp = fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), 'haulvane-e2e-')));
+  const home = ctx.tmp;
+  const child = spawn(EDITOR, ['--no-window', '--port', '0', '--resources', path.join(SOURCE_DIR, 'resources')], {
+    env: { ...process.env, HOME: home, LOCALAPPDATA: home },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  ctx.program = child;
+  child.stderr.setEncoding('utf8');
+  child.stderr.on('data', (text) => {
+    ctx.programLog += text;
+  });
+  child.stdout.setEncoding('utf8');
+
+  const base = await withTimeout(
+    new Promise((resolve, reject) => {
+      let buffered = '';
+      child.stdout.on('data', (text) => {
+        ctx.programLog += text;
+        buffered += text;
+        const match = buffered.match(/^Serving on (http:\/\/127\.0\.0\.1:(\d+))\s*$/m);
+        if (match) resolve(`${match[1]}/`);
+      });
+      child.once('error', (error) => reject(new Error(`cannot start ${EDITOR}: ${error.message}`)));
+      child.once('exit', (code, signal) =>
+        reject(new Error(`the program ended before serving (code ${code}, signal ${signal}):\n${ctx.programLog}`)),
+      );
+    }),
+    START_TIMEOUT_MS,
+    'waiting for "Serving on http://127.0.0.1:<port>"',
+  );
+  ctx.base = base;
+}
+
+async function stopProgram() {
+  const child = ctx.program;
+  if (!child || child.exitCode !== null || child.signalCode !== null) return;
+  const exited = once(child, 'exit');
+  child.kill('SIGTERM');
+  const stopped = await Promise.race([exited.then(() => true), new Promise((r) => setTimeout(() => r(false), 5000))]);
+  if (!stopped) {
+    child.kill('SIGKILL');
+    await Promise.race([exited, new Promise((r) => setTimeout(r, 2000))]);
+  }
+}
+
+// ---------------------------------------------------------------- browser
+
+async function openBrowser() {
+  ctx.browser = await chromium.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--no-first-run',
+    ],
+  });
+  const context = await ctx.browser.newContext({ viewport: { width: 1200, height: 800 } });
+  const page = await context.newPage();
+  page.setDefaultTimeout(10_000);
+  page.on('console', (message) => {
+    if (message.type() === 'error') ctx.problems.push({ kind: 'console', text: message.text(), url: message.location()?.url ?? '' });
+  });
+  page.on('pageerror', (error) => ctx.problems.push({ kind: 'page error', text: String(error?.stack || error) }));
+  // Everything the page loads must come from the service itself.
+  page.on('request', (request) => {
+    const url = new URL(request.url());
+    if (!['data:', 'about:', 'blob:'].includes(url.protocol) && url.origin !== new URL(ctx.base).origin) {
+      ctx.problems.push({ kind: 'outside request', text: request.url() });
+    }
+  });
+  page.on('response', (response) => {
+    const url = new URL(response.url());
+    if (response.status() >= 400 && !url.pathname.startsWith('/api/')) {
+      ctx.problems.push({ kind: 'asset', text: `${response.status()} for ${url.pathname}`, url: response.url() });
+    }
+  });
+  ctx.page = page;
+}
+
+// Any console error not caused on purpose by a check, and every page error.
+function unexpectedProblems() {
+  return ctx.problems.filter((p) => {
+    if (p.kind !== 'console') return true;
+    if (!p.text.startsWith('Failed to load resource')) return true;
+    try {
+      return !ctx.expectedFailures.has(new URL(p.url).pathname);
+    } catch {
+      return true;
+    }
+  });
+}
+
+const heading = () => ctx.page.locator('h1.page-title');
+const navLink = (label) => ctx.page.getByRole('navigation', { name: 'Areas' }).getByRole('link', { name: label, exact: true });
+
+async function openArea(label) {
+  await navLink(label).click();
+  const area = AREAS.find((a) => a.label === label);
+  await ctx.page.waitForFunction((hash) => location.hash === hash, area.hash);
+  await heading().filter({ hasText: area.heading }).waitFor();
+}
+
+// A fresh load of the overview (a goto that only changes the hash would not reload).
+async function gotoHome() {
+  await ctx.page.goto('about:blank');
+  await ctx.page.goto(`${ctx.base}#/home`);
+  await heading().filter({ hasText: 'Overview' }).waitFor();
+}
+
+// The page's own fetch, so the call passes the service's origin checks as the page does.
+function pageFetch(route, init) {
+  return ctx.page.evaluate(
+    async ({ route, init }) => {
+      const response = await fetch(route, init);
+      const text = await response.text();
+      let body = null;
+      try {
+        body = JSON.parse(text);
+      } catch {
+        body = text;
+      }
+      return { status: response.status, body };
+    },
+    { route, init },
+  );
+}
+
+// Width of the first navigation label: 1 px or less when only icons show.
+function labelWidth() {
+  return ctx.page.locator('.nav-label').first().evaluate((el) => el.getBoundingClientRect().width);
+}
+
+async function horizontalOverflow() {
+  return ctx.page.evaluate(() => {
+    const doc = document.scrollingElement;
+    const main = document.getElementById('app-main');
+    return {
+      document: doc.scrollWidth - window.innerWidth,
+      main: main.scrollWidth - main.clientWidth,
+    };
+  });
+}
+
+// ---------------------------------------------------------------- checks
+
+const checks = [
+  {
+    name: 'page scripts: node unit tests of the event-stream reader',
+    needsBrowser: false,
+    async run() {
+      const child = spawn(process.execPath, ['--test', '--test-reporter=tap', path.join(HERE, 'events.test.mjs')], {
+        stdio: ['ignore', 'pipe', 'pipe'],
+      });
+      let output = '';
+      child.stdout.on('data', (d) => (output += d));
+      child.stderr.on('data', (d) => (output += d));
+      const [code] = await once(child, 'exit');
+      // The test names on success, the whole report on failure.
+      const shown = code === 0 ? output.split('\n').filter((line) => /^ok \d/.test(line)).join('\n') : output.trimEnd();
+      process.stdout.write(`${shown.replace(/^/gm, '    ')}\n`);
+      expect(code === 0, `node --test exited with ${code}`);
+    },
+  },
+  {
+    name: 'the program serves the page at / as UTF-8 HTML',
+    async run() {
+      const response = await ctx.page.goto(ctx.base);
+      expect(response, 'no answer for /');
+      expectEqual(response.status(), 200, 'status of /');
+      expect(/^text\/html/.test(response.headers()['content-type'] ?? ''), `content type ${response.headers()['content-type']}`);
+      await heading().waitFor();
+    },
+  },
+  {
+    name: 'document title names the product',
+    async run() {
+      expectEqual(await ctx.page.title(), TITLE, 'document title');
+      await ctx.page.getByRole('banner').getByText('Haulvane Editor Suite', { exact: true }).waitFor();
+    },
+  },
+  {
+    name: 'the page starts on the overview, marked in the navigation',
+    async run() {
+      await ctx.page.goto(ctx.base);
+      await heading().filter({ hasText: 'Overview' }).waitFor();
+      expectEqual(await ctx.page.evaluate(() => location.hash), '#/home', 'hash after start');
+      expectEqual(await navLink('Home').getAttribute('aria-current'), 'page', 'Home link aria-current');
+    },
+  },
+  {
+    name: 'every navigation entry opens its area with its heading',
+    async run() {
+      const labels = await ctx.page.locator('#nav-list .nav-link').evaluateAll((links) => links.map((l) => l.textContent.trim()));
+      expectEqual(labels, AREAS.map((a) => a.label), 'navigation entries');
+      for (const area of [...AREAS.slice(1), AREAS[0]]) {
+        await openArea(area.label);
+        expectEqual(await heading().textContent(), area.heading, `heading of ${area.label}`);
+        expectEqual(await navLink(area.label).getAttribute('aria-current'), 'page', `${area.label} marked current`);
+        const current = await ctx.page.locator('.nav-link[aria-current="page"]').count();
+        expectEqual(current, 1, 'number of links marked current');
+        if (area.hash !== '#/home') {
+          const empty = ctx.page.locator('.page-body .empty-state-title');
+          await empty.waitFor();
+          expect(/not available in this build yet/i.test(await empty.textContent()), `${area.label} says what is missing`);
+        }
+      }
+    },
+  },
+  {
+    name: 'an unknown route falls back to the overview',
+    async run() {
+      await ctx.page.goto(`${ctx.base}#/no-such-area`);
+      await heading().filter({ hasText: 'Overview' }).waitFor();
+      expectEqual(await ctx.page.evaluate(() => location.hash), '#/home', 'hash after fallback');
+    },
+  },
+  {
+    name: 'the overview lists the four application-data folders of the service, under the temp folder',
+    async run() {
+      await gotoHome();
+      const rows = ctx.page.locator('#folders-card .folder-row');
+      await rows.nth(3).waitFor();
+      expectEqual(await rows.count(), 4, 'folder rows');
+      const shown = {};
+      for (let i = 0; i < 4; i++) {
+        const row = rows.nth(i);
+        shown[await row.getAttribute('data-key')] = (await row.locator('.folder-path').textContent()).trim();
+        await row.getByRole('button', { name: /^Open / }).waitFor();
+      }
+      const answer = await pageFetch('/api/app_paths');
+      expectEqual(answer.status, 200, 'status of /api/app_paths');
+      for (const key of APP_PATH_KEYS) {
+        const shownPath = shown[key];
+        expect(shownPath, `no row for ${key}`);
+        expectEqual(shownPath, answer.body[key], `path shown for ${key}`);
+        expect(path.isAbsolute(shownPath), `${key} is not absolute: ${shownPath}`);
+        expect(shownPath.startsWith(ctx.tmp + path.sep), `${key} ${shownPath} lies outside ${ctx.tmp}`);
+        expect(fs.statSync(shownPath).isDirectory(), `${key} was not created: ${shownPath}`);
+      }
+      expectEqual(new Set(Object.values(shown)).size, 4, 'distinct folders');
+    },
+  },
+  {
+    name: 'the game installation card follows the discovery answer',
+    async run() {
+      await gotoHome();
+      const answer = await pageFetch('/api/save_path_info');
+      const card = ctx.page.locator('#install-card');
+      const status = card.locator('.install-status');
+      await ctx.page.waitForFunction(() => document.querySelector('#install-card .install-status')?.dataset.state);
+      const state = await status.getAttribute('data-state');
+      if (answer.status !== 200) {
+        ctx.expectedFailures.add('/api/save_path_info');
+        expectEqual(state, 'unavailable', 'card state for a failing discovery route');
+        await card.getByText('Game discovery is not available in this build yet').waitFor();
+        expectEqual(await ctx.page.getByRole('alert').count(), 0, 'alerts for the optional route');
+      } else {
+        expectEqual(state, answer.body.found ? 'found' : 'not-found', 'card state');
+        await card.getByText(answer.body.found ? 'Found' : 'Not found', { exact: true }).waitFor();
+        if (answer.body.path) await card.getByText(answer.body.path, { exact: true }).waitFor();
+      }
+    },
+  },
+  {
+    name: 'an error answer of the service is shown to the user (Open on a folder that is gone)',
+    async run() {
+      await gotoHome();
+      const row = ctx.page.locator('#folders-card .folder-row[data-key="save_backup_dir"]');
+      const folder = (await row.locator('.folder-path').textContent()).trim();
+      expect(folder.startsWith(ctx.tmp + path.sep), `refusing to remove ${folder}`);
+      fs.rmSync(folder, { recursive: true, force: true });
+      ctx.expectedFailures.add('/api/open_folder');
+      const answered = ctx.page.waitForResponse((r) => r.url().endsWith('/api/open_folder'));
+      await row.getByRole('button', { name: /^Open / }).click();
+      const response = await answered;
+      expectEqual(response.status(), 404, 'status of open_folder for a missing folder');
+      const alert = ctx.page.locator('.toast-error');
+      await alert.filter({ hasText: 'Folder not found' }).waitFor();
+      expectEqual(await alert.getAttribute('role'), 'alert', 'role of the error notification');
+      await alert.getByRole('button', { name: 'Dismiss' }).click();
+      await alert.waitFor({ state: 'detached' });
+      expect(await row.getByRole('button', { name: /^Open / }).isEnabled(), 'Open button enabled again after the failure');
+    },
+  },
+  {
+    name: 'an unreachable service is named, and "Try again" recovers',
+    async run() {
+      const page = ctx.page;
+      // Every call fails as if the program had gone away.
+      for (const route of ['/api/app_paths', '/api/save_path_info']) ctx.expectedFailures.add(route);
+      await page.route('**/api/**', (route) => route.abort('connectionrefused'));
+      try {
+        await gotoHome();
+        const box = page.locator('#folders-card .error-box');
+        await box.filter({ hasText: 'The editor service is not responding' }).waitFor();
+        await page.locator('#service-status').filter({ hasText: 'The editor service is not responding' }).waitFor();
+        expectEqual(await page.locator('#service-status').getAttribute('data-state'), 'down', 'header service state');
+        await page.locator('#install-card').getByText('The editor service is not responding').waitFor();
+      } finally {
+        await page.unroute('**/api/**');
+      }
+      await page.locator('#folders-card').getByRole('button', { name: 'Try again' }).click();
+      await page.locator('#folders-card .folder-row').nth(3).waitFor();
+      expectEqual(await page.locator('#service-status').getAttribute('data-state'), 'up', 'header state after recovery');
+    },
+  },
+  {
+    name: 'the progress bar follows an event stream to done, cancelled and refused',
+    async run() {
+      const page = ctx.page;
+      await gotoHome();
+      const stream = (events) => events.map((e) => `data: ${JSON.stringify(e)}\n\n`).join('');
+      const answers = {
+        done: { status: 200, contentType: 'text/event-stream', body: stream([
+          { type: 'start', total: 3 },
+          { type: 'progress', current: 1, total: 3, vid: 'scout_800' },
+          { type: 'progress', current: 2, total: 3, vid: 'tuz_119' },
+          { type: 'progress', current: 3, total: 3, vid: 'khan_39' },
+          { type: 'done', message: 'Three trucks refreshed' },
+        ]) },
+        cancelled: { status: 200, contentType: 'text/event-stream', body: stream([
+          { type: 'start', total: 3 },
+          { type: 'progress', current: 1, total: 3, vid: 'scout_800' },
+          { type: 'cancelled', done: 1, total: 3 },
+        ]) },
+        refused: { status: 409, contentType: 'application/json', body: JSON.stringify({ error: 'A scan is already running' }) },
+      };
+      ctx.expectedFailures.add('/api/e2e-stream/refused');
+      await page.route('**/api/e2e-stream/*', (route) => route.fulfill(answers[route.request().url().split('/').pop()]));
+      try {
+        const outcome = await page.evaluate(async (kinds) => {
+          const { createProgress } = await import('/assets/js/progress.js');
+          const out = {};
+          for (const kind of kinds) {
+            const progress = createProgress({ title: `Stream ${kind}`, cancelRoute: '/api/e2e-stream/cancel' });
+            document.querySelector('.page-body').append(progress.el);
+            const last = await progress.run(`/api/e2e-stream/${kind}`, { body: {} });
+            const bar = progress.el.querySelector('[role="progressbar"]');
+            out[kind] = {
+              last: last?.type,
+              state: progress.state,
+              count: progress.el.querySelector('.progress-count').textContent,
+              status: progress.el.querySelector('.progress-status').textContent,
+              now: bar.getAttribute('aria-valuenow'),
+              width: progress.el.querySelector('.progress-fill').style.width,
+              cancelHidden: progress.el.querySelector('.progress-cancel').hidden,
+            };
+          }
+          return out;
+        }, Object.keys(answers));
+        expectEqual(outcome.done, { last: 'done', state: 'done', count: '3 of 3', status: 'Three trucks refreshed', now: '3', width: '100%', cancelHidden: true }, 'done stream');
+        expectEqual(outcome.cancelled.state, 'cancelled', 'cancelled stream state');
+        expectEqual(outcome.cancelled.status, 'Cancelled after 1 of 3', 'cancelled stream text');
+        expectEqual(outcome.cancelled.now, '1', 'cancelled stream position');
+        expectEqual(outcome.refused.state, 'error', 'refused stream state');
+        expectEqual(outcome.refused.status, 'A scan is already running', 'refused stream text');
+        await page.locator('.toast-error').filter({ hasText: 'A scan is already running' }).waitFor();
+      } finally {
+        await page.unroute('**/api/e2e-stream/*');
+      }
+    },
+  },
+  {
+    name: 'path fields offer Browse… only with the desktop bridge, and take the picked path',
+    async run() {
+      await gotoHome();
+      const outcome = await ctx.page.evaluate(async () => {
+        const { createPathField } = await import('/assets/js/components/path_field.js');
+        const { pickFolder } = await import('/assets/js/bridge.js');
+        const out = {};
+        const plain = createPathField({ label: 'Save folder', value: 'C:\\typed' });
+        out.withoutBridge = { buttons: plain.el.querySelectorAll('button').length, value: plain.value, pick: await pickFolder() };
+
+        const asked = [];
+        let answer = ['/picked/folder'];
+        window.haulvaneBridge = {
+          open_folder_dialog: async () => (asked.push('folder'), answer),
+          open_file_dialog: async (types) => (asked.push(types), ['/picked/a.json', '/picked/b.json']),
+        };
+        const changes = [];
+        const folder = createPathField({ label: 'Save folder', onChange: (v) => changes.push(v) });
+        const file = createPathField({ label: 'Config file', kind: 'file', fileTypes: ['JSON files (*.json)'] });
+        document.body.append(folder.el, file.el);
+        const click = async (field) => {
+          field.el.querySelector('button').click();
+          await new Promise((r) => setTimeout(r, 50));
+        };
+        await click(folder);
+        await click(file);
+        answer = null; // the user cancels: the field keeps its value
+        await click(folder);
+        out.withBridge = { label: folder.el.querySelector('button').textContent, folder: folder.value, file: file.value, asked, changes };
+        delete window.haulvaneBridge;
+        folder.el.remove();
+        file.el.remove();
+        return out;
+      });
+      expectEqual(outcome.withoutBridge, { buttons: 0, value: 'C:\\typed', pick: null }, 'path field without bridge');
+      expectEqual(
+        outcome.withBridge,
+        { label: 'Browse…', folder: '/picked/folder', file: '/picked/a.json', asked: ['folder', ['JSON files (*.json)'], 'folder'], changes: ['/picked/folder'] },
+        'path field with bridge',
+      );
+    },
+  },
+  {
+    name: 'screenshots at 1200×800 and 960×640',
+    async run() {
+      const page = ctx.page;
+      fs.mkdirSync(SCREENS, { recursive: true });
+      const shots = [
+        { file: 'home-1200x800.png', size: [1200, 800], hash: '#/home' },
+        { file: 'vehicles-1200x800.png', size: [1200, 800], hash: '#/vehicles' },
+        { file: 'home-960x640.png', size: [960, 640], hash: '#/home' },
+        { file: 'configs-960x640.png', size: [960, 640], hash: '#/configs' },
+      ];
+      for (const shot of shots) {
+        await page.setViewportSize({ width: shot.size[0], height: shot.size[1] });
+        await page.goto(`${ctx.base}${shot.hash}`);
+        await heading().waitFor();
+        if (shot.hash === '#/home') await page.locator('#folders-card .folder-row').nth(3).waitFor();
+        await page.waitForFunction(() => !document.querySelector('.skeleton'));
+        const file = path.join(SCREENS, shot.file);
+        await page.screenshot({ path: file });
+        expect(fs.statSync(file).size > 10_000, `${shot.file} looks empty`);
+      }
+      await page.setViewportSize({ width: 1200, height: 800 });
+    },
+  },
+  {
+    name: 'at 960×640 the navigation is an icon rail and no area scrolls sideways',
+    async run() {
+      const page = ctx.page;
+      await page.setViewportSize({ width: 960, height: 640 });
+      try {
+        await gotoHome();
+        for (const area of AREAS) {
+          await openArea(area.label);
+          if (area.hash === '#/home') await page.locator('#folders-card .folder-row').nth(3).waitFor();
+          const overflow = await horizontalOverflow();
+          expect(overflow.document <= 0 && overflow.main <= 0, `${area.label} overflows sideways by ${JSON.stringify(overflow)}`);
+        }
+        const navWidth = await page.locator('#app-nav').evaluate((el) => el.getBoundingClientRect().width);
+        expect(navWidth <= 80, `navigation is ${navWidth}px wide at 960px`);
+        expect((await labelWidth()) <= 1, 'nav labels hidden on the icon rail');
+
+        // The header button widens the rail; the frame must still fit.
+        await page.getByRole('button', { name: 'Expand navigation' }).click();
+        await page.waitForFunction(() => document.querySelector('.nav-label').getBoundingClientRect().width > 20);
+        await openArea('Home');
+        await page.locator('#folders-card .folder-row').nth(3).waitFor();
+        const overflow = await horizontalOverflow();
+        expect(overflow.document <= 0 && overflow.main <= 0, `expanded navigation overflows by ${JSON.stringify(overflow)}`);
+        await page.getByRole('button', { name: 'Collapse navigation' }).click();
+        await page.waitForFunction(() => document.querySelector('.nav-label').getBoundingClientRect().width <= 1);
+      } finally {
+        await page.setViewportSize({ width: 1200, height: 800 });
+      }
+      const wide = await page.locator('#app-nav').evaluate((el) => el.getBoundingClientRect().width);
+      expect(wide >= 200, `navigation is ${wide}px wide at 1200px`);
+      expect((await labelWidth()) > 20, 'nav labels visible at 1200px');
+    },
+  },
+  {
+    name: 'no unexpected console errors, page errors or requests outside the service',
+    async run() {
+      const unexpected = unexpectedProblems();
+      expect(unexpected.length === 0, unexpected.map((p) => `${p.kind}: ${p.text} ${p.url ?? ''}`).join('\n'));
+    },
+  },
+];
+
+// ---------------------------------------------------------------- runner
+
+async function main() {
+  let setupError = null;
+  try {
+    expect(fs.existsSync(EDITOR), `the program ${EDITOR} does not exist (set HAULVANE_EDITOR)`);
+    expect(fs.existsSync(CHROMIUM), `no browser at ${CHROMIUM}`);
+    await startProgram();
+    await openBrowser();
+    console.log(`program at ${ctx.base}, app data in ${ctx.tmp}`);
+  } catch (error) {
+    setupError = error;
+    console.log(`set-up failed: ${error.message}`);
+  }
+
+  for (const check of checks) {
+    if (setupError && check.needsBrowser !== false) {
+      results.push({ name: check.name, ok: false, error: 'not run: set-up failed' });
+      console.log(`FAIL ${check.name}: not run, set-up failed`);
+      continue;
+    }
+    try {
+      await withTimeout(check.run(), CHECK_TIMEOUT_MS, check.name);
+      results.push({ name: check.name, ok: true });
+      console.log(`ok   ${check.name}`);
+    } catch (error) {
+      results.push({ name: check.name, ok: false, error: error.message });
+      console.log(`FAIL ${check.name}\n     ${String(error.message).replace(/\n/g, '\n     ')}`);
+    }
+  }
+}
+
+async function cleanUp() {
+  await ctx.browser?.close().catch(() => {});
+  await stopProgram();
+  if (ctx.tmp) fs.rmSync(ctx.tmp, { recursive: true, force: true });
+}
+
+function finish() {
+  const passed = results.filter((r) => r.ok).length;
+  const failed = results.length - passed;
+  if (failed > 0 && ctx.programLog.trim()) console.log(`program output:\n${ctx.programLog.trim()}`);
+  console.log(`${passed} passed, ${failed} failed`);
+  return failed === 0 ? 0 : 1;
+}
+
+// Never leave the program running, whatever happens.
+process.on('exit', () => {
+  if (ctx.program && ctx.program.exitCode === null && ctx.program.signalCode === null) ctx.program.kill('SIGKILL');
+});
+for (const signal of ['SIGINT', 'SIGTERM']) {
+  process.on(signal, () => {
+    ctx.program?.kill('SIGKILL');
+    process.exit(1);
+  });
+}
+
+const watchdog = setTimeout(async () => {
+  results.push({ name: 'whole run', ok: false, error: 'timed out' });
+  console.log(`FAIL the run did not finish within ${TOTAL_TIMEOUT_MS / 1000} s`);
+  ctx.program?.kill('SIGKILL');
+  await Promise.race([ctx.browser?.close(), new Promise((r) => setTimeout(r, 3000))]).catch(() => {});
+  process.exit(finish() || 1);
+}, TOTAL_TIMEOUT_MS);
+
+try {
+  await main();
+} catch (error) {
+  results.push({ name: 'runner', ok: false, error: error.message });
+  console.log(`FAIL runner: ${error.stack || error.message}`);
+} finally {
+  await withTimeout(cleanUp(), 15_000, 'clean-up').catch((error) => console.log(`clean-up: ${error.message}`));
+  clearTimeout(watchdog);
+}
+process.exit(finish());

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The launcher as a player's shell sees it: flags, the address line, stopping.
+set -u
+exe="$1"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export HOME="$tmp" LOCALAPPDATA="$tmp/local"
+passed=0 failed=0
+check() {  # name, condition...
+  local name="$1"; shift
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
+}
+
+# Bad flags are refused with a message and status 2.
+for args in "--port" "--port abc" "--port 70000" "--bogus" "--demo"; do
+  out=$("$exe" --no-window $args 2>&1); rc=$?
+  check "refuses $args" test "$rc" -eq 2 -a -n "$out"
+done
+
+# Serves on the port it announces, then stops on SIGTERM and on SIGINT.
+for sig in TERM INT; do
+  "$exe" --no-window --port 0 >"$tmp/out" 2>"$tmp/err" &
+  pid=$!
+  for _ in $(seq 50); do grep -q '^Serving on ' "$tmp/out" && break; sleep 0.1; done
+  line=$(head -n1 "$tmp/out")
+  check "announces its address ($sig)" bash -c "[[ '$line' =~ ^Serving\ on\ http://127\.0\.0\.1:[0-9]+$ ]]"
+  port=${line##*:}
+  body=$(curl -s "http://127.0.0.1:$port/api/app_paths")
+  check "answers on the announced port" bash -c "[[ '$body' == *app_data_dir* ]]"
+  kill -s "$sig" "$pid"
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  wait "$pid"; rc=$?
+  check "exits cleanly on SIG$sig" test "$rc" -eq 0
+done
+
+# A fixed port that is taken is reported, not ignored.
+"$exe" --no-window --port 0 >"$tmp/out1" 2>/dev/null &
+pid=$!
+for _ in $(seq 50); do grep -q '^Serving on ' "$tmp/out1" && break; sleep 0.1; done
+port=$(head -n1 "$tmp/out1"); port=${port##*:}
+out=$("$exe" --no-window --port "$port" 2>&1); rc=$?
+check "reports a taken port" test "$rc" -eq 1 -a -n "$out"
+kill "$pid"; wait "$pid" 2>/dev/null
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
