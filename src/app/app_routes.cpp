@@ -1,11 +1,10 @@
 #include "app/app_routes.h"
 
-#include <cctype>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "core/api_error.h"
+#include "core/files.h"
+#include "core/text.h"
 #include "editor.h"
 
 namespace haulvane::app {
@@ -33,12 +32,10 @@ void api_assets(Editor& editor, const RouteRequest& req, httplib::Response& res)
   const std::string& name = req.param("filename");
   auto file = resolve_asset(editor.paths().get_assets_dir(), name);
   if (!file) throw std::runtime_error("Asset not found: " + name);
-  std::ifstream in(*file, std::ios::binary);
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (!in) throw std::runtime_error("Cannot read asset: " + name);
+  auto bytes = read_file_bytes(*file);
+  if (!bytes) throw std::runtime_error("Cannot read asset: " + name);
   res.status = 200;
-  res.set_content(std::move(buf).str(), content_type_for(*file));
+  res.set_content(std::move(*bytes), content_type_for(*file));
 }
 
 void api_app_paths(Editor& editor, const RouteRequest&, httplib::Response& res) {
@@ -63,8 +60,7 @@ void api_open_folder(Editor& editor, const RouteRequest& req, httplib::Response&
 }
 
 bool is_web_address(const std::string& url) {
-  auto lower = url.substr(0, 8);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = ascii_lower(std::string_view(url).substr(0, 8));
   return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
 }
 

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
+#include "core/files.h"
 #include "core/text.h"
 
 namespace haulvane::app {
@@ -17,14 +16,10 @@ namespace fs = std::filesystem;
 std::string PageCache::text() {
   std::lock_guard lock(mutex_);
   if (text_) return *text_;
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) throw std::runtime_error("Cannot read the page " + file_.string());
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) throw std::runtime_error("Cannot read the page " + file_.string());
-  std::string s = std::move(buf).str();
-  if (!is_valid_utf8(s)) throw std::runtime_error("The page is not UTF-8: " + file_.string());
-  text_ = std::move(s);
+  auto bytes = read_file_bytes(file_);
+  if (!bytes) throw std::runtime_error("Cannot read the page " + file_.string());
+  if (!is_valid_utf8(*bytes)) throw std::runtime_error("The page is not UTF-8: " + file_.string());
+  text_ = std::move(bytes);
   return *text_;
 }
 
