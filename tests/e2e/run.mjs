@@ -542,6 +542,10 @@ const checks = [
       } finally {
         await page.setViewportSize({ width: 1200, height: 800 });
       }
+      // The frame learns of the wider window from a resize event, a moment later.
+      await page
+        .waitForFunction(() => document.querySelector('#app-nav').getBoundingClientRect().width >= 200, null, { timeout: 3000 })
+        .catch(() => {});
       const wide = await page.locator('#app-nav').evaluate((el) => el.getBoundingClientRect().width);
       expect(wide >= 200, `navigation is ${wide}px wide at 1200px`);
       expect((await labelWidth()) > 20, 'nav labels visible at 1200px');
