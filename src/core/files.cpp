@@ -1,24 +1,18 @@
 #include "core/files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <fstream>
 #include <random>
 #include <system_error>
+
+#include "platform/durable_file.h"
 
 namespace haulvane {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::error_code last_error() {
-  return {errno, std::system_category()};
-}
 
 [[noreturn]] void fail(const std::string& what, const fs::path& p, std::error_code ec) {
   throw fs::filesystem_error(what, p, ec);
@@ -37,32 +31,8 @@ std::string temp_name(const fs::path& target) {
     while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
     stem.resize(cut);
   }
-  return "." + stem + "." + std::to_string(::getpid()) + "." +
+  return "." + stem + "." + std::to_string(platform::process_id()) + "." +
          std::to_string(counter.fetch_add(1)) + "." + std::to_string(rng() & 0xFFFFFF) + ".tmp";
-}
-
-void write_all(int fd, std::string_view bytes, const fs::path& p) {
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail("cannot write temp file", p, last_error());
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
-}
-
-// After the rename the new content is already in place and cannot be taken
-// back, and some file systems refuse to sync folders, so a failure here is not
-// reported.
-void sync_folder(const fs::path& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 void copy_tree(const fs::path& src, const fs::path& dst,
@@ -100,30 +70,26 @@ void atomic_write(const fs::path& path, std::string_view bytes) {
   fs::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
   fs::path tmp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    tmp = folder / temp_name(path);
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt >= 100)) {
-      fail("cannot create temp file", tmp, last_error());
-    }
-  }
   try {
-    write_all(fd, bytes, tmp);
-    if (::fsync(fd) != 0) fail("cannot sync temp file", tmp, last_error());
-    int rc = ::close(fd);
-    fd = -1;
-    if (rc != 0) fail("cannot close temp file", tmp, last_error());
+    for (int attempt = 0;; ++attempt) {
+      tmp = folder / temp_name(path);
+      try {
+        platform::write_new_file_synced(tmp, bytes);
+        break;
+      } catch (const fs::filesystem_error& e) {
+        if (e.code() != std::errc::file_exists || attempt >= 100) throw;
+        tmp.clear();  // someone else's file: not ours to remove
+      }
+    }
     std::error_code ec;
     fs::rename(tmp, path, ec);
     if (ec) throw fs::filesystem_error("cannot replace file", tmp, path, ec);
   } catch (...) {
-    if (fd >= 0) ::close(fd);
     std::error_code ignored;
-    fs::remove(tmp, ignored);
+    if (!tmp.empty()) fs::remove(tmp, ignored);
     throw;
   }
-  sync_folder(folder);
+  platform::sync_folder(folder);
 }
 
 std::optional<std::string> read_file_bytes(const fs::path& path) {

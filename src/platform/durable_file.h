@@ -1,0 +1,22 @@
+#pragma once
+// Writing files so that their bytes are on disk before anything relies on them.
+
+#include <filesystem>
+#include <string_view>
+
+namespace haulvane::platform {
+
+// Creates `path`, which must not exist yet (an existing one fails with
+// std::errc::file_exists), writes all of `bytes`, syncs and closes it. Throws
+// std::filesystem::filesystem_error with the reason; a file it created is left
+// for the caller to remove.
+void write_new_file_synced(const std::filesystem::path& path, std::string_view bytes);
+
+// Syncs a folder's entries (after a rename into it). Best effort: some file
+// systems refuse, and by then the new entry is in place anyway.
+void sync_folder(const std::filesystem::path& folder);
+
+// This process's id, for names that must differ between processes.
+long process_id();
+
+}  // namespace haulvane::platform
