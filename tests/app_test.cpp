@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "app/event_stream.h"
 #include "app/page_assets.h"
 #include "app/pak_touch_log.h"
 #include "core/api_error.h"
+#include "core/files.h"
 #include "core/json_text.h"
 #include "support/test_env.h"
 
@@ -29,7 +29,7 @@ std::string error_of(const httplib::Result& r) {
 
 void write_file(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
+  atomic_write(p, text);
 }
 
 class AppRoutesTest : public ::testing::Test {
@@ -431,9 +431,7 @@ TEST(PakTouchLogTest, LinesGoToTheFileOnceSetUp) {
     log.setup(file);
     log.info("again");
   }
-  std::ifstream in(file, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(text,
+  EXPECT_EQ(read_file_bytes(file).value_or("<missing>"),
             "2025-03-01 14:05:09,123 INFO read auto_x/x.cls in 12 ms\n"
             "2025-03-01 14:05:09,123 WARNING read timed out\n"
             "2025-03-01 14:05:09,123 INFO again\n");
