@@ -1,6 +1,7 @@
 #include "editor.h"
 
 #include "app/app_routes.h"
+#include "discovery/discovery_routes.h"
 
 namespace haulvane {
 
@@ -8,10 +9,13 @@ Editor::Editor(Environment env)
     : env_(std::move(env)),
       paths_(env_),
       settings_(paths_),
+      locator_(env_, paths_, settings_),
       pak_touch_log_(env_.clock),
-      page_(env_.resource_root / "editor" / "templates" / "index.html") {
+      page_(env_.resource_root / "editor" / "templates" / "index.html"),
+      pak_(locator_, pak_touch_log_) {
   pak_touch_log_.setup(app::PakTouchLog::file_under(env_.local_or_home()));
   app::register_app_routes(http_, *this);
+  discovery::register_discovery_routes(http_, *this);
 }
 
 }  // namespace haulvane

@@ -12,6 +12,8 @@
 #include "core/app_paths.h"
 #include "core/environment.h"
 #include "core/settings.h"
+#include "discovery/game_locator.h"
+#include "pak/pak_handler.h"
 
 namespace haulvane {
 
@@ -26,15 +28,21 @@ class Editor {
   app::HttpApp& http() { return http_; }
   const AppPaths& paths() const { return paths_; }
   Settings& settings() { return settings_; }
+  // The game install search: save folder, game pak (_find_game_pak), migration.
+  discovery::GameLocator& locator() { return locator_; }
   app::PakTouchLog& pak_touch_log() { return pak_touch_log_; }
   app::PageCache& page() { return page_; }
+  // The game pak: entry reads, text caches, the rewrite.
+  pak::PakService& pak() { return pak_; }
 
  private:
   Environment env_;
   AppPaths paths_;
   Settings settings_;
+  discovery::GameLocator locator_;
   app::PakTouchLog pak_touch_log_;
   app::PageCache page_;
+  pak::PakService pak_;
   app::HttpApp http_;
 };
 

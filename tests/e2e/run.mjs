@@ -327,23 +327,117 @@ const checks = [
     },
   },
   {
-    name: 'the game installation card follows the discovery answer',
+    name: 'the game installation card follows the discovery answers on a machine without the game',
     async run() {
       await gotoHome();
-      const answer = await pageFetch('/api/save_path_info');
+      const saveAnswer = await pageFetch('/api/save_path_info');
+      const pakAnswer = await pageFetch('/api/vehicle/pak_path_info');
+      expectEqual(saveAnswer.status, 200, 'status of /api/save_path_info');
+      expectEqual(pakAnswer, { status: 200, body: { found: false, path: null } }, 'pak_path_info answer');
+      const expectedBase = path.join(ctx.tmp, 'Mirewood', 'HaulVaneGame', 'storage', 'steam', 'user');
+      expectEqual(saveAnswer.body, {
+        base: expectedBase, base_exists: false, base_source: 'localappdata', resolved: null, resolved_exists: false, steam_id: null,
+      }, 'save_path_info answer');
+
       const card = ctx.page.locator('#install-card');
+      await ctx.page.waitForFunction(() => document.querySelector('#install-card .install-status')?.dataset.pakState);
       const status = card.locator('.install-status');
-      await ctx.page.waitForFunction(() => document.querySelector('#install-card .install-status')?.dataset.state);
-      const state = await status.getAttribute('data-state');
-      if (answer.status !== 200) {
-        ctx.expectedFailures.add('/api/save_path_info');
-        expectEqual(state, 'unavailable', 'card state for a failing discovery route');
-        await card.getByText('Game discovery is not available in this build yet').waitFor();
-        expectEqual(await ctx.page.getByRole('alert').count(), 0, 'alerts for the optional route');
-      } else {
-        expectEqual(state, answer.body.found ? 'found' : 'not-found', 'card state');
-        await card.getByText(answer.body.found ? 'Found' : 'Not found', { exact: true }).waitFor();
-        if (answer.body.path) await card.getByText(answer.body.path, { exact: true }).waitFor();
+      expectEqual(await status.getAttribute('data-state'), 'not-found', 'save folder state');
+      expectEqual(await status.getAttribute('data-pak-state'), 'not-found', 'game pak state');
+      const save = card.locator('.install-section[data-part="save"]');
+      await save.getByText('Not found', { exact: true }).waitFor();
+      await save.getByText(expectedBase, { exact: true }).waitFor();
+      await save.getByText('Missing', { exact: true }).waitFor();
+      await card.locator('.install-section[data-part="pak"]').getByText('Not found', { exact: true }).waitFor();
+      expectEqual(await ctx.page.getByRole('alert').count(), 0, 'alerts on a machine without the game');
+    },
+  },
+  {
+    name: 'the game installation card shows a Proton save, the refusals of a bad game pak and takes a good one',
+    async run() {
+      const page = ctx.page;
+      ctx.expectedFailures.add('/api/vehicle/set_pak_path');
+      const save = path.join(ctx.tmp, '.local', 'share', 'Steam', 'steamapps', 'compatdata', '1465360', 'pfx', 'drive_c',
+        'users', 'steamuser', 'AppData', 'Local', 'Mirewood', 'HaulVaneGame', 'storage', 'steam', 'user', '76561198000000001',
+        'Main', 'save');
+      fs.mkdirSync(path.join(save, 'slot_1'), { recursive: true });
+      const pak = path.join(ctx.tmp, 'game copy', 'default_other.pak');
+      fs.mkdirSync(path.dirname(pak), { recursive: true });
+      fs.writeFileSync(pak, Buffer.from('PK\x03\x04 not more than a signature', 'latin1'));
+
+      await page.setViewportSize({ width: 1200, height: 800 });
+      await gotoHome();
+      const card = page.locator('#install-card');
+      await page.waitForFunction(() => document.querySelector('#install-card .install-status')?.dataset.state === 'found');
+      const saveSection = card.locator('.install-section[data-part="save"]');
+      await saveSection.getByText(save, { exact: true }).waitFor();
+      await saveSection.getByText('Steam Play (Proton) prefix', { exact: true }).waitFor();
+      await saveSection.getByText('76561198000000001', { exact: true }).waitFor();
+
+      const form = card.getByRole('form', { name: 'Set the game pak path' });
+      const input = form.getByLabel('Game pak file');
+      const inputBox = await input.boundingBox();
+
+      // Keyboard only: type and press Enter.
+      await input.fill('C:\\x\\default_other.PAK');
+      await input.press('Enter');
+      const box = form.locator('.error-box');
+      await box.filter({ hasText: 'Invalid path' }).waitFor();
+      expectEqual(await input.getAttribute('aria-invalid'), 'true', 'input marked invalid');
+
+      await input.fill(path.join(ctx.tmp, 'nowhere', 'default_other.pak'));
+      await form.getByRole('button', { name: 'Set path' }).click();
+      await box.filter({ hasText: 'File not found. If using Game Pass, the path may be different.' }).waitFor();
+      await box.getByText('Try: [YourDrive]:\\Games\\HaulVane\\Content\\paks\\client\\default', { exact: true }).waitFor();
+      expectEqual(await box.count(), 1, 'error boxes in the form');
+      expectEqual(await page.locator('.toast').count(), 0, 'notifications for a refusal shown in the card');
+      const movedBox = await input.boundingBox();
+      expectEqual([movedBox.x, movedBox.y, movedBox.width], [inputBox.x, inputBox.y, inputBox.width], 'input position after an error');
+      fs.mkdirSync(SCREENS, { recursive: true });
+      await card.screenshot({ path: path.join(SCREENS, 'home-install-refused.png') });
+
+      await input.fill(pak);
+      await form.getByRole('button', { name: 'Set path' }).click();
+      await form.locator('.pak-form-success').filter({ hasText: pak }).waitFor();
+      expectEqual(await form.locator('.error-box').count(), 0, 'error box gone after success');
+      const pakSection = card.locator('.install-section[data-part="pak"]');
+      await pakSection.locator('.install-details').getByText(pak, { exact: true }).waitFor();
+      expectEqual(await card.locator('.install-status').getAttribute('data-pak-state'), 'found', 'game pak state after set');
+      await card.screenshot({ path: path.join(SCREENS, 'home-install-set.png') });
+      expect(fs.statSync(path.join(SCREENS, 'home-install-set.png')).size > 10_000, 'card screenshot looks empty');
+
+      // The service remembers it: a fresh page shows it as found.
+      await gotoHome();
+      await page.waitForFunction(() => document.querySelector('#install-card .install-status')?.dataset.pakState === 'found');
+      await card.locator('.install-section[data-part="pak"] .install-details').getByText(pak, { exact: true }).waitFor();
+      await page.screenshot({ path: path.join(SCREENS, 'home-install-1200x800.png'), fullPage: true });
+    },
+  },
+  {
+    name: 'in the desktop window the game pak is picked with the file dialog filtered to .pak files',
+    async run() {
+      // A page of its own, so that the stand-in bridge exists before any script runs.
+      const context = await ctx.browser.newContext({ viewport: { width: 1200, height: 800 } });
+      try {
+        await context.addInitScript(() => {
+          window.__asked = [];
+          window.haulvaneBridge = {
+            open_folder_dialog: async () => null,
+            open_file_dialog: async (types) => (window.__asked.push(types), ['/picked/from dialog/default_other.pak']),
+          };
+        });
+        const page = await context.newPage();
+        page.on('pageerror', (error) => ctx.problems.push({ kind: 'page error', text: String(error?.stack || error) }));
+        await page.goto(`${ctx.base}#/home`);
+        const form = page.getByRole('form', { name: 'Set the game pak path' });
+        await form.getByRole('button', { name: 'Browse…' }).click();
+        const input = form.getByLabel('Game pak file');
+        await page.waitForFunction(() => document.querySelector('.pak-form input')?.value !== '');
+        expectEqual(await input.inputValue(), '/picked/from dialog/default_other.pak', 'picked path in the field');
+        expectEqual(await page.evaluate(() => window.__asked), [['Game pak (*.pak)']], 'file dialog filters');
+        await page.locator('#install-card').screenshot({ path: path.join(SCREENS, 'home-install-bridge.png') });
+      } finally {
+        await context.close();
       }
     },
   },
@@ -373,7 +467,7 @@ const checks = [
     async run() {
       const page = ctx.page;
       // Every call fails as if the program had gone away.
-      for (const route of ['/api/app_paths', '/api/save_path_info']) ctx.expectedFailures.add(route);
+      for (const route of ['/api/app_paths', '/api/save_path_info', '/api/vehicle/pak_path_info']) ctx.expectedFailures.add(route);
       await page.route('**/api/**', (route) => route.abort('connectionrefused'));
       try {
         await gotoHome();

@@ -9,8 +9,10 @@ import { hasBridge, pickFile, pickFolder } from '../bridge.js';
 let fieldCount = 0;
 
 // kind: 'folder' | 'file'; fileTypes: filters for the file dialog; onChange(value)
-// runs when the user types (on change) or picks a path.
-export function createPathField({ label, kind = 'folder', fileTypes, value = '', placeholder, hint, onChange, name } = {}) {
+// runs when the user types (on change) or picks a path. `trailing` nodes (such as
+// the button that uses the path) follow Browse… in the same row; `describedBy` is
+// the id of an element that describes the input (its status or error).
+export function createPathField({ label, kind = 'folder', fileTypes, value = '', placeholder, hint, onChange, name, trailing, describedBy } = {}) {
   const id = `path-field-${++fieldCount}`;
   const input = h('input', {
     class: 'input input-path',
@@ -19,6 +21,7 @@ export function createPathField({ label, kind = 'folder', fileTypes, value = '',
     type: 'text',
     spellcheck: 'false',
     autocomplete: 'off',
+    'aria-describedby': [hint && `${id}-hint`, describedBy].filter(Boolean).join(' ') || null,
     placeholder: placeholder ?? (kind === 'folder' ? 'Folder path' : 'File path'),
     onchange: () => onChange?.(input.value),
   });
@@ -45,8 +48,8 @@ export function createPathField({ label, kind = 'folder', fileTypes, value = '',
     'div',
     { class: 'field path-field' },
     label ? h('label', { class: 'field-label', for: id, text: label }) : null,
-    h('div', { class: 'path-field-row' }, input, browse),
-    hint ? h('div', { class: 'field-hint', text: hint }) : null,
+    h('div', { class: 'path-field-row' }, input, browse, trailing ?? null),
+    hint ? h('div', { class: 'field-hint', id: `${id}-hint`, text: hint }) : null,
   );
 
   return {

@@ -1,6 +1,7 @@
 // Home: the overview shown at start. Where the editor keeps its own files (each
 // folder can be opened in the system's file browser), what it found of the game
-// installation, and the way into every area.
+// installation (the save folder and the game pak, whose path can also be set by
+// hand), and the way into every area.
 
 import { h, replace } from '../dom.js';
 import { icon } from '../icons.js';
@@ -9,6 +10,7 @@ import { showToast } from '../toast.js';
 import { AREAS, areaHref } from '../areas.js';
 import { errorBox } from '../components/error_box.js';
 import { badge, card, detailRow, emptyState, skeleton } from '../components/ui.js';
+import { createPathField } from '../components/path_field.js';
 
 // The folders of GET /api/app_paths, in the order shown.
 const APP_FOLDERS = [
@@ -19,7 +21,7 @@ const APP_FOLDERS = [
 ];
 
 export function render({ body, signal }) {
-  const installBody = h('div', { class: 'install-status' }, skeleton(2));
+  const installBody = h('div', { class: 'install-status' }, installPlaceholder());
   const foldersBody = h('div', { class: 'folder-list' }, skeleton(4));
 
   replace(
@@ -38,6 +40,11 @@ export function render({ body, signal }) {
 
   loadFolders(foldersBody, signal);
   loadInstall(installBody, signal);
+}
+
+// Two columns of placeholder lines, the shape of the loaded card.
+function installPlaceholder() {
+  return ['save', 'pak'].map((part) => h('div', { class: 'install-section', dataset: { part } }, skeleton(4)));
 }
 
 function serviceDetails() {
@@ -115,50 +122,175 @@ async function copyPath(path) {
   }
 }
 
-// The discovery route is optional in this build: any failure is shown as a
-// neutral "not available" state rather than an error.
+// ---------------------------------------------------------------- game installation
+
+// Where the save storage base came from (the "base_source" of /api/save_path_info).
+const BASE_SOURCES = {
+  localappdata: 'Local application data (LOCALAPPDATA)',
+  proton: 'Steam Play (Proton) prefix',
+  relative: 'Working folder (LOCALAPPDATA is not set)',
+};
+
+const PAK_FILE_TYPES = ['Game pak (*.pak)'];
+
+// Both answers are awaited before anything is drawn, so the card changes once
+// from its placeholder to its content. A service that does not answer at all is
+// named once for the whole card.
 async function loadInstall(target, signal) {
-  let info;
-  try {
-    info = await apiGet('/api/save_path_info', { signal, quiet: true });
-  } catch (error) {
-    if (error?.name === 'AbortError') return;
+  const [save, pak] = await Promise.allSettled([
+    apiGet('/api/save_path_info', { signal, quiet: true }),
+    apiGet('/api/vehicle/pak_path_info', { signal, quiet: true }),
+  ]);
+  if (signal?.aborted) return;
+  const unreachable = [save, pak].find((r) => r.status === 'rejected' && r.reason?.status === 0);
+  if (unreachable) {
     replace(target, emptyState({
       compact: true,
       iconName: 'info',
-      title: error?.status === 0 ? error.message : 'Game discovery is not available in this build yet',
-      text: error?.status === 0
-        ? 'Start the editor again to look for the game installation.'
-        : 'The editor cannot look for the game’s save folder and data archive yet.',
+      title: unreachable.reason.message,
+      text: 'Start the editor again to look for the game installation.',
     }));
     target.dataset.state = 'unavailable';
+    target.dataset.pakState = 'unavailable';
     return;
   }
-  replace(target, installDetails(info));
-  target.dataset.state = info?.found ? 'found' : 'not-found';
+
+  const saveInfo = save.status === 'fulfilled' ? save.value : null;
+  const pakInfo = pak.status === 'fulfilled' ? pak.value : null;
+  const pakPart = pakSection(pakInfo, (state) => {
+    target.dataset.pakState = state;
+  });
+  replace(target, saveSection(saveInfo), pakPart);
+  target.dataset.state = !saveInfo ? 'unavailable' : saveInfo.resolved_exists === true ? 'found' : 'not-found';
+  target.dataset.pakState = !pakInfo ? 'unavailable' : pakInfo.found === true ? 'found' : 'not-found';
 }
 
-function installDetails(info) {
-  const found = info?.found === true;
-  const rows = [];
-  if (typeof info?.path === 'string' && info.path) rows.push(detailRow('Save folder', info.path, { code: true }));
-  for (const [key, value] of Object.entries(info ?? {})) {
-    if (key === 'found' || key === 'path' || typeof value !== 'string' || value === '') continue;
-    rows.push(detailRow(humanise(key), value, { code: /path|dir|folder/i.test(key) }));
-  }
+function installSection(part, title, badgeNode, ...body) {
+  const headingId = `install-${part}-heading`;
   return h(
-    'div',
-    null,
-    h('div', { class: 'install-headline' },
-      found ? badge('Found', 'success') : badge('Not found', 'warning'),
-      h('span', { text: found ? 'The game’s save folder was found on this computer.' : 'The game’s save folder was not found on this computer.' })),
-    rows.length ? h('dl', { class: 'details' }, rows) : null,
+    'section',
+    { class: 'install-section', dataset: { part }, 'aria-labelledby': headingId },
+    h('header', { class: 'install-section-head' },
+      h('h3', { class: 'install-section-title', id: headingId, text: title }),
+      badgeNode),
+    body,
   );
 }
 
-function humanise(key) {
-  const text = key.replace(/([a-z])([A-Z])/g, '$1 $2').replace(/[_-]+/g, ' ').trim().toLowerCase();
-  return text.charAt(0).toUpperCase() + text.slice(1);
+// A path that wraps after its separators rather than inside folder names; the
+// break points add no characters, so a copied path stays whole.
+function pathText(path) {
+  const parts = String(path).split(/(?<=[\\/])/);
+  return h('span', { class: 'install-path mono', title: path },
+    parts.flatMap((part, i) => (i < parts.length - 1 ? [part, h('wbr')] : [part])));
+}
+
+// A path with a note on whether it exists.
+function pathRow(label, path, exists) {
+  return h('div', { class: 'detail-row' },
+    h('dt', { class: 'detail-label', text: label }),
+    h('dd', { class: 'detail-value' },
+      pathText(path),
+      exists === undefined
+        ? null
+        : h('span', { class: ['install-exists', exists ? 'is-present' : 'is-missing'] },
+            icon(exists ? 'check' : 'alert', { size: 14 }), exists ? 'Exists' : 'Missing')));
+}
+
+function saveSection(info) {
+  if (!info || typeof info !== 'object') {
+    return installSection('save', 'Save folder', badge('Unknown', 'neutral'),
+      h('p', { class: 'install-summary', text: 'The editor could not look for the game’s save folder.' }));
+  }
+  const found = info.resolved_exists === true;
+  const base = typeof info.base === 'string' ? info.base : '';
+  const steamId = typeof info.steam_id === 'string' ? info.steam_id : null;
+  const resolved = typeof info.resolved === 'string' ? info.resolved : null;
+
+  let summary;
+  if (found) summary = `The saves of Steam user ${steamId} were found.`;
+  else if (!info.base_exists) summary = 'No save storage of the game was found. The editor looked in the folder below.';
+  else if (!steamId) summary = 'The game’s save storage holds no user folder yet. Start the game once to create it.';
+  else summary = `Steam user ${steamId} has no save folder yet. Start the game and save once to create it.`;
+
+  const rows = [];
+  if (resolved) rows.push(pathRow('Save folder', resolved, found));
+  if (steamId) rows.push(detailRow('Steam user', steamId, { code: true }));
+  rows.push(pathRow(found ? 'Storage base' : 'Looked in', base, info.base_exists === true));
+  const source = BASE_SOURCES[info.base_source];
+  if (source) rows.push(detailRow('Found through', source));
+
+  return installSection('save', 'Save folder', found ? badge('Found', 'success') : badge('Not found', 'warning'),
+    h('p', { class: 'install-summary', text: summary }),
+    h('dl', { class: 'details install-details' }, rows));
+}
+
+// The game pak: where it was found, and the form that sets its path by hand.
+// `onState` hears 'found' when a path is set.
+function pakSection(info, onState) {
+  const badgeSlot = h('span', { class: 'install-badge' });
+  const summary = h('p', { class: 'install-summary' });
+  const details = h('dl', { class: 'details install-details' });
+
+  const show = (path) => {
+    const found = typeof path === 'string' && path !== '';
+    replace(badgeSlot, found ? badge('Found', 'success') : badge(info ? 'Not found' : 'Unknown', info ? 'warning' : 'neutral'));
+    summary.textContent = found
+      ? 'The vehicle editor and the mods read and change this archive.'
+      : info
+        ? 'default_other.pak was not found in the Steam libraries, the Game Pass folders or Steam Play on this computer. Set its path below.'
+        : 'The editor could not look for the game pak. You can still set its path below.';
+    replace(details, found ? pathRow('Location', path, true) : null);
+    details.hidden = !found;
+  };
+  show(info?.found === true ? info.path : null);
+
+  const status = h('div', { class: 'pak-form-status', id: 'pak-form-status' });
+  const submit = h('button', { class: 'btn btn-primary', type: 'submit' }, 'Set path');
+  const field = createPathField({
+    label: 'Game pak file',
+    kind: 'file',
+    fileTypes: PAK_FILE_TYPES,
+    name: 'pak_path',
+    placeholder: '…\\paks\\client\\default\\default_other.pak',
+    hint: 'default_other.pak lies in the game’s paks\\client\\default folder.',
+    trailing: submit,
+    describedBy: status.id,
+  });
+
+  let busy = false;
+  const form = h('form', {
+    class: 'pak-form',
+    novalidate: true,
+    'aria-label': 'Set the game pak path',
+    onsubmit: async (event) => {
+      event.preventDefault();
+      if (busy) return;
+      busy = true;
+      submit.disabled = true;
+      form.setAttribute('aria-busy', 'true');
+      try {
+        const answer = await apiPost('/api/vehicle/set_pak_path', { path: field.value }, { quiet: true });
+        const path = typeof answer?.path === 'string' ? answer.path : field.value;
+        show(path);
+        onState('found');
+        field.input.removeAttribute('aria-invalid');
+        replace(status, h('div', { class: 'pak-form-success', role: 'status' },
+          icon('check', { size: 16 }),
+          h('span', { text: 'Game pak set. The editor now uses' }),
+          pathText(path)));
+      } catch (error) {
+        field.input.setAttribute('aria-invalid', 'true');
+        replace(status, errorBox(error));
+      } finally {
+        busy = false;
+        submit.disabled = false;
+        form.removeAttribute('aria-busy');
+      }
+    },
+  }, field.el, status);
+
+  return installSection('pak', 'Game pak', badgeSlot, summary, details, form);
 }
 
 function areaTile(area) {

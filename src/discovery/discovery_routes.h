@@ -1,0 +1,17 @@
+#pragma once
+// The routes of the game installation search:
+//   GET  /api/save_path_info       what the save folder search sees
+//   GET  /api/vehicle/pak_path_info where the game pak was found, if anywhere
+//   POST /api/vehicle/set_pak_path  set the game pak by hand
+
+#include "app/http_app.h"
+
+namespace haulvane {
+class Editor;
+}
+
+namespace haulvane::discovery {
+
+void register_discovery_routes(app::HttpApp& http, Editor& editor);
+
+}  // namespace haulvane::discovery

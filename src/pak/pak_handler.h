@@ -1,0 +1,140 @@
+#pragma once
+// PakService: the editor's access to the game pak. It finds the archive through
+// the GameLocator, reads single entries (vehicle files through a text cache),
+// lists the vehicles, reads a vehicle's main file under a time limit, and runs
+// the archive rewrite, one at a time. Every read opens the archive anew and
+// closes it before returning, so a rewrite's rename meets either the old or the
+// new archive. Safe to call from any request thread.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "app/pak_touch_log.h"
+#include "discovery/game_locator.h"
+#include "pak/entry_map.h"
+
+namespace haulvane::pak {
+
+// Vehicle folders live directly under this prefix, named "auto_" + vehicle id.
+inline constexpr std::string_view TRUCKS_ZIP_PREFIX = "ssl/autogen_designer_wizard/trucks/";
+
+// Default limit of the timed read, in seconds.
+inline constexpr double PAK_TOUCH_READ_TIMEOUT = 30.0;
+
+struct VehicleRecord {
+  std::string id;
+  std::string folder;              // "auto_" + id
+  std::vector<std::string> files;  // full entry names under the folder, in archive order
+};
+
+// Vehicles in the order of their first entry in the archive.
+class VehicleList {
+ public:
+  // The record of `id`, appended (with its folder set) when it is new.
+  VehicleRecord& record(std::string_view id);
+  const VehicleRecord* find(std::string_view id) const;
+
+  const std::vector<VehicleRecord>& vehicles() const { return vehicles_; }
+  std::size_t size() const { return vehicles_.size(); }
+  bool empty() const { return vehicles_.empty(); }
+  std::vector<VehicleRecord>::const_iterator begin() const { return vehicles_.begin(); }
+  std::vector<VehicleRecord>::const_iterator end() const { return vehicles_.end(); }
+
+ private:
+  std::vector<VehicleRecord> vehicles_;
+  std::unordered_map<std::string, std::size_t> index_;
+};
+
+// The vehicles of an archive listing: entry names under TRUCKS_ZIP_PREFIX whose
+// first folder is "auto_<id>" (at least one more path piece after it).
+VehicleList vehicles_of(const std::vector<std::string_view>& entry_names);
+
+// What a timed read gives: the bytes, nothing (no such file, or the read
+// failed), or "timed out".
+struct TimedRead {
+  bool timed_out = false;
+  std::optional<std::string> bytes;
+};
+
+class PakService {
+ public:
+  // Both must outlive the service.
+  PakService(discovery::GameLocator& locator, app::PakTouchLog& log);
+  PakService(const PakService&) = delete;
+  PakService& operator=(const PakService&) = delete;
+
+  // The cached vehicle list, else the archive's (then cached). Empty, and not
+  // cached, without a game pak. An unreadable archive throws.
+  std::shared_ptr<const VehicleList> _pak_list_vehicles();
+  // Replaces the cached vehicle list (the cache refresh builds its own).
+  void _pak_set_vehicle_list_cache(VehicleList list);
+
+  // Forgets the vehicle list and every cached text.
+  void _pak_cache_clear();
+  // Drops the cached texts of one vehicle (keys "<vid>/...").
+  void _pak_cache_invalidate(std::string_view vid);
+  // Stores a text under "<vid>/<file name>" (the cache refresh preloads them).
+  void _pak_cache_store(std::string_view vid, std::string_view file_name, std::string text);
+  // The cached text under that key, or nullopt.
+  std::optional<std::string> _pak_cache_lookup(std::string_view vid,
+                                               std::string_view file_name) const;
+
+  // The text of a vehicle file, from the cache or the archive (then cached).
+  // `file_name` defaults to the main file "auto_<vid>.cls". nullopt when there
+  // is no game pak, no such entry, the bytes are not UTF-8 or the archive cannot
+  // be read; a miss is not cached.
+  std::optional<std::string> _pak_read_cls(std::string_view vid,
+                                           std::optional<std::string_view> file_name = {});
+
+  // The bytes of a vehicle file in the archive at `pak`, uncached; nullopt on
+  // any failure.
+  static std::optional<std::string> _pak_read_cls_bytes_raw(
+      const std::filesystem::path& pak, std::string_view vid,
+      std::optional<std::string_view> file_name = {});
+
+  // _pak_read_cls_bytes_raw of the main file on a thread of its own, waited
+  // for at most `limit_seconds` (default PAK_TOUCH_READ_TIMEOUT). A read that
+  // takes longer is left to finish alone; the answer is "timed out" and a
+  // warning line goes to the pak-touch log.
+  TimedRead _pak_read_cls_bytes_timed(const std::filesystem::path& pak, std::string_view vid,
+                                      std::optional<double> limit_seconds = {});
+
+  // Rewrites the game pak with `entries` replaced or added (see rewrite_archive).
+  // False, with nothing written, when there is no game pak; a failed rewrite
+  // throws with its message and leaves the pak as it was. Rewrites never overlap.
+  bool _pak_write_cls(const EntryMap& entries);
+
+  // Any entry of the game pak by its full name, decoded as UTF-8; nullopt on
+  // any failure.
+  std::optional<std::string> _pak_read_file(std::string_view name);
+
+  // The names of every entry beginning with `prefix`, in archive order; empty
+  // without a game pak or when the archive cannot be read.
+  std::vector<std::string> _pak_list_matching(std::string_view prefix);
+
+ private:
+  static std::string cache_key(std::string_view vid, std::string_view file_name);
+
+  discovery::GameLocator& locator_;
+  app::PakTouchLog& log_;
+
+  // _pak_vehicle_list_lock and _pak_cls_cache_lock: held for look-ups and
+  // stores only, never while the archive is read.
+  std::mutex vehicle_list_lock_;
+  std::shared_ptr<const VehicleList> vehicle_list_;
+  mutable std::mutex cls_cache_lock_;
+  std::map<std::string, std::string, std::less<>> cls_cache_;
+
+  // Held for a whole rewrite: two at once would share the temp file.
+  std::mutex write_lock_;
+};
+
+}  // namespace haulvane::pak
