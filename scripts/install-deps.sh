@@ -10,6 +10,7 @@ packages=(
   libcpp-httplib-dev libbrotli-dev libboost-json1.81-dev zlib1g-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 nodejs npm chromium curl unzip
+  libwebkit2gtk-4.1-dev xvfb xauth imagemagick xdotool x11-utils
 )
 
 missing=()

@@ -1,4 +1,5 @@
-// haulvane-editor: starts the local service on 127.0.0.1 and shows it.
+// haulvane-editor: starts the local service on 127.0.0.1 and shows it in its own
+// window (the default web browser where the build or the session has none).
 //
 //   --no-window      serve only, until SIGINT or SIGTERM
 //   --port N         listen on port N (0 or absent: a free port)
@@ -18,6 +19,7 @@
 
 #include "editor.h"
 #include "platform/process.h"
+#include "platform/window.h"
 
 namespace fs = std::filesystem;
 
@@ -131,9 +133,27 @@ int main(int argc, char** argv) {
   std::cout << "Serving on " << address << std::endl;
 
   std::thread server([&editor] { editor.http().listen(); });
+  auto stop_serving = [&] {
+    editor.http().stop();
+    server.join();
+  };
 
   if (!opts.no_window) {
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    haulvane::platform::WindowOptions window_options;
+    window_options.title = "Haulvane Editor Suite BETA";
+    window_options.address = address;
+    std::string why_not;
+    auto window = haulvane::platform::create_window(window_options, *editor.env().desktop, why_not);
+    if (window) {
+      // Closing the window, or a signal while it is open, ends the program.
+      window->run();
+      window.reset();
+      stop_serving();
+      return 0;
+    }
+    std::cerr << "haulvane-editor: no window (" << why_not << "); opening " << address
+              << " in the default web browser\n";
     try {
       editor.env().desktop->open_url(address);
     } catch (const std::exception& e) {
@@ -143,7 +163,6 @@ int main(int argc, char** argv) {
   }
 
   haulvane::platform::wait_for_termination_signal();
-  editor.http().stop();
-  server.join();
+  stop_serving();
   return 0;
 }

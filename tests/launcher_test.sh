@@ -33,6 +33,24 @@ for sig in TERM INT; do
   check "exits cleanly on SIG$sig" test "$rc" -eq 0
 done
 
+# Without a display (or in a build without a window) the page goes to the default
+# web browser, a line says why, and the service keeps serving until a signal.
+mkdir -p "$tmp/bin"
+printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s/opened"\n' "$tmp" >"$tmp/bin/xdg-open"
+chmod +x "$tmp/bin/xdg-open"
+env -u DISPLAY -u WAYLAND_DISPLAY PATH="$tmp/bin:$PATH" "$exe" --port 0 >"$tmp/out" 2>"$tmp/err" &
+pid=$!
+for _ in $(seq 100); do [ -s "$tmp/opened" ] && break; sleep 0.1; done
+port=$(head -n1 "$tmp/out"); port=${port##*:}
+check "opens its address in the web browser without a display" grep -qx "http://127.0.0.1:$port" "$tmp/opened"
+check "says why there is no window" grep -q "no window" "$tmp/err"
+body=$(curl -s "http://127.0.0.1:$port/api/app_paths")
+check "keeps serving without a window" bash -c "[[ '$body' == *app_data_dir* ]]"
+kill -s TERM "$pid"
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+wait "$pid"; rc=$?
+check "exits cleanly on SIGTERM without a window" test "$rc" -eq 0
+
 # A fixed port that is taken is reported, not ignored.
 "$exe" --no-window --port 0 >"$tmp/out1" 2>/dev/null &
 pid=$!
