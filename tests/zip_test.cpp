@@ -374,6 +374,14 @@ TEST_F(RewriteTest, DeletesTheCacheFileAndOverwritesAStaleTempFile) {
   EXPECT_FALSE(fs::exists(with_suffix(pak_, ".cache")));
 }
 
+TEST_F(RewriteTest, TheNewPakKeepsTheOldOnesAccessRights) {
+  write_source();
+  const auto rights = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(pak_, rights);
+  rewrite_and_check({{"ssl/trucks/auto_b/auto_b.cls", "b"}});
+  EXPECT_EQ(fs::status(pak_).permissions(), rights);
+}
+
 TEST_F(RewriteTest, ClearsAnEncryptionFlagOnTheReplacedEntry) {
   EntryOptions encrypted;
   encrypted.flags = zip::kFlagEncrypted | zip::kFlagUtf8;

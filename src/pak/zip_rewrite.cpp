@@ -218,6 +218,10 @@ void write_new_archive(const fs::path& pak, const fs::path& tmp, const EntryMap&
 
   platform::OutputFile out = platform::OutputFile::create_or_truncate(tmp);
   tmp_opened = true;
+  // The new file takes the old one's place, so it keeps its access rights; a
+  // system that will not copy them still gets the archive.
+  std::error_code mode_ec;
+  fs::permissions(tmp, fs::status(pak, mode_ec).permissions(), fs::perm_options::replace, mode_ec);
   // Unchanged records that follow each other in the pak go out as one copy.
   std::uint64_t run_start = 0, run_size = 0;
   auto flush_run = [&] {
