@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_support.h"
 #include "cls/cls_edit.h"
 #include "cls/cls_parser.h"
 #include "core/json_text.h"
@@ -194,11 +195,7 @@ Json changed(const Json& v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path work = "build/bench-work";
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::string(argv[i]) == "--work") work = argv[i + 1];
-  }
-  fs::create_directories(work);
+  const fs::path work = haulvane::bench::work_folder(argc, argv);
 
   // (1) Reading: 40 vehicle texts of ~80 KB.
   std::vector<std::string> cls_texts, json_texts;

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench_support.h"
 #include "core/json_text.h"
 
 namespace fs = std::filesystem;
@@ -45,18 +46,12 @@ Json make_document(std::size_t mib) {
   return root;
 }
 
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using haulvane::bench::seconds_since;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path work = "build/bench-work";
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::string(argv[i]) == "--work") work = argv[i + 1];
-  }
-  fs::create_directories(work);
+  const fs::path work = haulvane::bench::work_folder(argc, argv);
   const fs::path input = work / "json_answer_input.json";
   {
     std::ofstream(input, std::ios::binary)

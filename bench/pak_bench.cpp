@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 
+#include "bench_support.h"
 #include "pak/entry_map.h"
 #include "pak/zip_reader.h"
 #include "pak/zip_rewrite.h"
@@ -29,11 +30,9 @@ namespace {
 
 constexpr int kTrucks = 2500;
 constexpr int kFilesPerTruck = 20;  // 50 000 entries
-constexpr int kTrials = 3;
+constexpr int kTrials = 5;
 
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using haulvane::bench::seconds_since;
 
 std::string entry_name(int truck, int file) {
   char buf[128];
@@ -120,13 +119,10 @@ std::string q(const fs::path& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path work = "build/bench-work";
   for (int i = 1; i + 1 < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--work") work = argv[i + 1];
-    if (a == "--rewrite-child") return rewrite_child(argv[i + 1]);
+    if (std::string(argv[i]) == "--rewrite-child") return rewrite_child(argv[i + 1]);
   }
-  fs::create_directories(work);
+  const fs::path work = haulvane::bench::work_folder(argc, argv);
   const fs::path source = work / "pak_bench_1g.pak";
   const fs::path copy = work / "pak_bench_copy.pak";
   if (!generated(source)) {
