@@ -78,9 +78,9 @@ std::size_t read_some(std::intptr_t h, std::uint64_t offset, void* out, std::siz
   return got;
 }
 
-std::intptr_t open_output(const fs::path& path) {
-  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+std::intptr_t open_output(const fs::path& path, bool exclusive) {
+  HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                           exclusive ? CREATE_NEW : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) fail("cannot create file", path, last_error());
   return reinterpret_cast<std::intptr_t>(h);
 }
@@ -146,8 +146,9 @@ std::size_t read_some(std::intptr_t h, std::uint64_t offset, void* out, std::siz
   }
 }
 
-std::intptr_t open_output(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+std::intptr_t open_output(const fs::path& path, bool exclusive) {
+  int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC), 0666);
   if (fd < 0) fail("cannot create file", path, errno_code(errno));
   return fd;
 }
@@ -229,7 +230,11 @@ OutputFile::OutputFile(std::intptr_t handle, fs::path path)
 }
 
 OutputFile OutputFile::create_or_truncate(const fs::path& path) {
-  return OutputFile(open_output(path), path);
+  return OutputFile(open_output(path, false), path);
+}
+
+OutputFile OutputFile::create_new(const fs::path& path) {
+  return OutputFile(open_output(path, true), path);
 }
 
 OutputFile::~OutputFile() {

@@ -45,6 +45,9 @@ class OutputFile {
  public:
   // Creates `path`, or truncates it when it exists.
   static OutputFile create_or_truncate(const std::filesystem::path& path);
+  // Creates `path`, which must not exist yet (an existing one fails with
+  // std::errc::file_exists).
+  static OutputFile create_new(const std::filesystem::path& path);
   // Closes without syncing; errors are ignored (call close() to see them).
   ~OutputFile();
   OutputFile(OutputFile&& other) noexcept;
