@@ -77,7 +77,7 @@ bool is_path_param(std::string_view seg) {
 
 std::string param_name(std::string_view seg) {
   seg = seg.substr(1, seg.size() - 2);
-  if (seg.substr(0, 5) == "path:") seg.remove_prefix(5);
+  if (seg.starts_with("path:")) seg.remove_prefix(5);
   return std::string(seg);
 }
 

@@ -12,10 +12,6 @@ namespace haulvane {
 
 namespace {
 
-bool ends_with(std::string_view s, std::string_view tail) {
-  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
 bool is_ascii_letter(char32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -88,10 +84,10 @@ std::optional<std::int64_t> whole_seconds(const Json& v) {
 }  // namespace
 
 std::string prettify_truck(std::string_view name) {
-  if (name.substr(0, 5) == "base_") name.remove_prefix(5);
+  if (name.starts_with("base_")) name.remove_prefix(5);
   std::string_view label;
   for (const Suffix& s : kSuffixes) {
-    if (ends_with(name, s.tail)) {
+    if (name.ends_with(s.tail)) {
       name.remove_suffix(s.tail.size());
       label = s.label;
       break;

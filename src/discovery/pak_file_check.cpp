@@ -25,15 +25,11 @@ namespace {
   throw ApiError(400, "Cannot access file: " + ec.message());
 }
 
-bool ends_with(std::string_view s, std::string_view tail) {
-  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
 }  // namespace
 
 void check_pak_file(std::string_view path) {
   // A NUL would cut the name the system sees short of the one that is checked.
-  if (path.empty() || !ends_with(path, ".pak") || path.find('\0') != std::string_view::npos) {
+  if (path.empty() || !path.ends_with(".pak") || path.find('\0') != std::string_view::npos) {
     throw ApiError(400, "Invalid path");
   }
   const fs::path file{std::string(path)};

@@ -79,12 +79,12 @@ const VehicleRecord* VehicleList::find(std::string_view id) const {
 VehicleList vehicles_of(const std::vector<std::string_view>& entry_names) {
   VehicleList list;
   for (std::string_view name : entry_names) {
-    if (name.substr(0, TRUCKS_ZIP_PREFIX.size()) != TRUCKS_ZIP_PREFIX) continue;
+    if (!name.starts_with(TRUCKS_ZIP_PREFIX)) continue;
     std::string_view rest = name.substr(TRUCKS_ZIP_PREFIX.size());
     std::size_t slash = rest.find('/');
     if (slash == std::string_view::npos) continue;  // a file directly under the prefix
     std::string_view folder = rest.substr(0, slash);
-    if (folder.substr(0, kVehicleFolderPrefix.size()) != kVehicleFolderPrefix) continue;
+    if (!folder.starts_with(kVehicleFolderPrefix)) continue;
     list.record(folder.substr(kVehicleFolderPrefix.size())).files.emplace_back(name);
   }
   return list;
@@ -138,7 +138,7 @@ void PakService::_pak_cache_invalidate(std::string_view vid) {
   const std::string prefix = cache_key(vid, "");
   std::lock_guard lock(cls_cache_lock_);
   auto it = cls_cache_.lower_bound(prefix);
-  while (it != cls_cache_.end() && it->first.compare(0, prefix.size(), prefix) == 0) {
+  while (it != cls_cache_.end() && it->first.starts_with(prefix)) {
     it = cls_cache_.erase(it);
   }
 }
@@ -245,7 +245,7 @@ std::vector<std::string> PakService::_pak_list_matching(std::string_view prefix)
   try {
     ZipReader reader = ZipReader::open(*pak);
     for (const CentralEntry& e : reader.entries()) {
-      if (std::string_view(e.name).substr(0, prefix.size()) == prefix) names.push_back(e.name);
+      if (std::string_view(e.name).starts_with(prefix)) names.push_back(e.name);
     }
   } catch (const std::exception&) {
     names.clear();

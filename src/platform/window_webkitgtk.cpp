@@ -340,7 +340,7 @@ gboolean WebKitWindow::on_signal(gpointer self) {
 
 bool WebKitWindow::own_origin(std::string_view uri) const {
   const std::string& origin = options_.address;
-  if (uri.substr(0, origin.size()) != origin) return false;
+  if (!uri.starts_with(origin)) return false;
   if (uri.size() == origin.size()) return true;
   const char next = uri[origin.size()];
   return next == '/' || next == '?' || next == '#';
