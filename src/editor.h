@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "discovery/game_locator.h"
 #include "pak/pak_handler.h"
+#include "save/save_editor.h"
 
 namespace haulvane {
 
@@ -34,6 +35,8 @@ class Editor {
   app::PageCache& page() { return page_; }
   // The game pak: entry reads, text caches, the rewrite.
   pak::PakService& pak() { return pak_; }
+  // Save slots: the current save folder, loaded bytes, backups.
+  save::SaveEditor& saves() { return saves_; }
 
  private:
   Environment env_;
@@ -43,6 +46,7 @@ class Editor {
   app::PakTouchLog pak_touch_log_;
   app::PageCache page_;
   pak::PakService pak_;
+  save::SaveEditor saves_;
   app::HttpApp http_;
 };
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/durable_file.h"
+#include "platform/file_io.h"
 
 namespace haulvane {
 
@@ -116,6 +117,52 @@ void copy_tree_keep_times(const fs::path& src, const fs::path& dst) {
   std::optional<fs::filesystem_error> first_failure;
   copy_tree(src, dst, first_failure);
   if (first_failure) throw *first_failure;
+}
+
+void replace_with_copy(const fs::path& src, const fs::path& dst) {
+  fs::path folder = dst.parent_path();
+  if (folder.empty()) folder = ".";
+  fs::path tmp;
+  fs::path old;
+  try {
+    if (fs::is_directory(src)) {
+      tmp = folder / temp_name(dst);
+      copy_tree_keep_times(src, tmp);
+      std::error_code ec;
+      if (fs::exists(fs::symlink_status(dst))) {
+        old = folder / temp_name(dst);
+        fs::rename(dst, old);
+      }
+      fs::rename(tmp, dst, ec);
+      if (ec) {
+        if (!old.empty()) fs::rename(old, dst);  // put the old one back
+        old.clear();
+        throw fs::filesystem_error("cannot replace folder", tmp, dst, ec);
+      }
+      tmp.clear();
+      if (!old.empty()) fs::remove_all(old, ec);  // the copy is in place; leftovers are harmless
+    } else {
+      platform::InputFile in(src);
+      tmp = folder / temp_name(dst);
+      {
+        platform::OutputFile out = platform::OutputFile::create_new(tmp);
+        out.copy_from(in, 0, in.size());
+        out.sync();
+        out.close();
+      }
+      fs::permissions(tmp, fs::status(src).permissions());
+      fs::last_write_time(tmp, fs::last_write_time(src));
+      std::error_code ec;
+      fs::rename(tmp, dst, ec);
+      if (ec) throw fs::filesystem_error("cannot replace file", tmp, dst, ec);
+      tmp.clear();
+    }
+  } catch (...) {
+    std::error_code ignored;
+    if (!tmp.empty()) fs::remove_all(tmp, ignored);
+    throw;
+  }
+  platform::sync_folder(folder);
 }
 
 bool is_plain_name(std::string_view name) {

@@ -33,6 +33,13 @@ void copy_file_keep_times(const std::filesystem::path& src, const std::filesyste
 // on and the first failure is thrown at the end, leaving what was copied.
 void copy_tree_keep_times(const std::filesystem::path& src, const std::filesystem::path& dst);
 
+// Replaces `dst` with a copy of `src` (a file, or a folder copied recursively),
+// keeping modification times. The copy is made beside `dst` under a temp name,
+// synced, and renamed over it, so `dst` is always either the old entry or the
+// whole new copy. A folder is swapped in by two renames; the old one is then
+// deleted. On failure the temp copy is removed and the error thrown.
+void replace_with_copy(const std::filesystem::path& src, const std::filesystem::path& dst);
+
 // True when `name` can only mean one entry inside a folder: not empty, not "."
 // or "..", and without "/", "\\", ":" or a NUL byte.
 bool is_plain_name(std::string_view name);

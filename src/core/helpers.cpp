@@ -57,7 +57,9 @@ std::optional<std::int64_t> parse_int_text(std::string_view s) {
   return -v;
 }
 
-std::optional<std::int64_t> whole_seconds(const Json& v) {
+}  // namespace
+
+std::optional<std::int64_t> whole_number(const Json& v) {
   switch (v.kind()) {
     case boost::json::kind::int64:
       return v.get_int64();
@@ -80,8 +82,6 @@ std::optional<std::int64_t> whole_seconds(const Json& v) {
       return std::nullopt;
   }
 }
-
-}  // namespace
 
 std::string prettify_truck(std::string_view name) {
   if (name.starts_with("base_")) name.remove_prefix(5);
@@ -115,7 +115,7 @@ std::string prettify_truck(std::string_view name) {
 }
 
 std::string fmt_time(const Json& seconds) {
-  std::optional<std::int64_t> s = whole_seconds(seconds);
+  std::optional<std::int64_t> s = whole_number(seconds);
   if (!s) return "?";
   std::int64_t hours = *s / 3600;
   std::int64_t rest = *s % 3600;

@@ -1,6 +1,8 @@
 #pragma once
 // Display forms shared across features: truck names and play times.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,5 +24,10 @@ std::string prettify_truck(std::string_view name);
 // down and minutes come from the non-negative remainder, so -1 -> "-1h 59m".
 // Anything else, or a value outside the signed 64-bit range, gives "?".
 std::string fmt_time(const Json& seconds);
+
+// A value read as a whole number: a number truncated toward zero, true and
+// false as 1 and 0, a text of decimal digits with an optional sign and white
+// space around it. nullopt for anything else or outside the signed 64-bit range.
+std::optional<std::int64_t> whole_number(const Json& v);
 
 }  // namespace haulvane

@@ -1,0 +1,30 @@
+#pragma once
+// What the save backup list reads from a backup folder's name, and the payload
+// reset shared by clearing fog and resetting terrain and extrusion files.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace haulvane::save {
+
+// A backup name split at underscores: the slot is its first two parts (the
+// whole name when it has no underscore), the kind "auto" for a name ending in
+// "_auto" and "manual" otherwise, and the time "YYYY-MM-DD HH:MM:SS" from the
+// third and fourth parts when the name has both.
+struct BackupName {
+  std::string slot;
+  std::string kind;
+  std::optional<std::string> ts;
+};
+BackupName parse_backup_name(std::string_view name);
+
+// The slot a restore writes to: the first two underscore-separated parts, or
+// nullopt when the name has no underscore.
+std::optional<std::string> slot_of_backup(std::string_view name);
+
+// The payload with its first 16 bytes kept and every later byte set to zero.
+// Throws std::runtime_error when the payload is shorter than 16 bytes.
+std::string reset_map_payload(std::string payload);
+
+}  // namespace haulvane::save

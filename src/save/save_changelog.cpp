@@ -1,0 +1,353 @@
+// The change log between two states of a save's "SslValue", and the number
+// forms it shows.
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "core/helpers.h"
+#include "core/json_text.h"
+#include "save/game_data.h"
+#include "save/save_values.h"
+#include "save/save_writer.h"
+
+namespace haulvane::save {
+
+namespace {
+
+const JsonObject kEmptyObject;
+const JsonArray kEmptyArray;
+
+std::string path(std::string_view a, std::string_view b) {
+  std::string out("SslValue.");
+  out += a;
+  if (!b.empty()) {
+    out += '.';
+    out += b;
+  }
+  return out;
+}
+
+const JsonObject& object_or_empty(const JsonObject& ssl, std::string_view key) {
+  const JsonObject* o = find_object(ssl, key, path(key, ""));
+  return o ? *o : kEmptyObject;
+}
+
+const JsonArray& array_or_empty(const JsonObject& ssl, std::string_view key) {
+  const JsonArray* a = find_array(ssl, key, path(key, ""));
+  return a ? *a : kEmptyArray;
+}
+
+std::string yes_no(bool b) {
+  return b ? "Yes" : "No";
+}
+
+std::string with_label(std::string_view text, std::string_view map) {
+  return std::string(text) + " (" + map_label(map) + ")";
+}
+
+class Log {
+ public:
+  void add(std::string field, std::string from, std::string to, std::string_view category) {
+    JsonObject e;
+    e["field"] = std::move(field);
+    e["from"] = std::move(from);
+    e["to"] = std::move(to);
+    e["category"] = category;
+    entries_.emplace_back(std::move(e));
+  }
+  JsonArray take() { return std::move(entries_); }
+
+ private:
+  JsonArray entries_;
+};
+
+void general_changes(Log& log, const JsonObject& old_v, const JsonObject& new_v) {
+  struct Field {
+    std::string_view key;
+    std::string_view field;
+    Json fallback;
+    std::function<std::string(const Json&)> shown;
+  };
+  const Field fields[] = {
+      {"companyName", "Company Name", Json(""), json_text::scalar_text},
+      {"money", "Money", Json(0), money_form},
+      {"xp", "XP", Json(0), counted_form},
+      {"skipTutorial", "Skip Tutorial", Json(false),
+       [](const Json& v) { return yes_no(truth_value(v)); }},
+      {"completedSideObjectivesCount", "Side Objectives Completed", Json(0), counted_form},
+  };
+  for (const Field& f : fields) {
+    // One value that cannot be shown costs its own entry, not the whole log.
+    try {
+      const Json* a = old_v.if_contains(f.key);
+      const Json* b = new_v.if_contains(f.key);
+      const Json& from = a ? *a : f.fallback;
+      const Json& to = b ? *b : f.fallback;
+      if (json_text::scalar_text(from) == json_text::scalar_text(to)) continue;
+      log.add(std::string(f.field), f.shown(from), f.shown(to), "general");
+    } catch (const std::exception&) {
+    }
+  }
+}
+
+void difficulty_changes(Log& log, const JsonObject& old_v, const JsonObject& new_v) {
+  const JsonObject& a = object_or_empty(old_v, "hardmodeOptions");
+  const JsonObject& b = object_or_empty(new_v, "hardmodeOptions");
+  for (const DifficultyDef& def : DIFFICULTY_DEFS) {
+    const Json fallback =
+        def.type == OptionType::boolean ? Json(def.default_index != 0) : Json(def.default_index);
+    const Json* x = a.if_contains(def.key);
+    const Json* y = b.if_contains(def.key);
+    std::string from = option_label(def, x ? *x : fallback);
+    std::string to = option_label(def, y ? *y : fallback);
+    if (from != to) {
+      log.add("Difficulty: " + std::string(def.label), std::move(from), std::move(to),
+              "difficulty");
+    }
+  }
+}
+
+std::int64_t recovery_coins(const JsonObject& ssl, std::string_view map) {
+  const Json* coins = ssl.if_contains("recoveryCoins");
+  if (!coins || !coins->is_object()) return 0;
+  return whole_or(coins->get_object(), map, 0, path("recoveryCoins", map));
+}
+
+void recovery_changes(Log& log, const JsonObject& old_v, const JsonObject& new_v) {
+  for (std::string_view map : ALL_LEVELS) {
+    const std::int64_t a = recovery_coins(old_v, map);
+    const std::int64_t b = recovery_coins(new_v, map);
+    if (a != b)
+      log.add(with_label("Recovery", map), std::to_string(a), std::to_string(b), "recovery");
+  }
+}
+
+// Position `pos` of the map's resource array; 0 when there is none.
+std::int64_t resource_at(const JsonObject& fobs, std::string_view map, std::size_t pos) {
+  const Json* entry = fobs.if_contains(map);
+  if (!entry || !entry->is_object()) return 0;
+  const std::string what = path("fobsResources", map) + ".resources";
+  const JsonArray* res = find_array(entry->get_object(), "resources", what);
+  if (!res || pos >= res->size()) return 0;
+  return to_whole((*res)[pos], what + "[" + std::to_string(pos) + "]");
+}
+
+void resource_changes(Log& log, const JsonObject& old_v, const JsonObject& new_v) {
+  static constexpr std::string_view kNames[] = {"Logs", "Steel Beams", "Concrete", "Steel Pipes"};
+  const JsonObject& a = object_or_empty(old_v, "fobsResources");
+  const JsonObject& b = object_or_empty(new_v, "fobsResources");
+  for (std::string_view map : ALL_LEVELS) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      const std::int64_t x = resource_at(a, map, i + 4);
+      const std::int64_t y = resource_at(b, map, i + 4);
+      if (x != y) {
+        log.add(with_label(kNames[i], map), counted_form(Json(x)), counted_form(Json(y)),
+                "resources");
+      }
+    }
+  }
+}
+
+bool infinite_recovery(const JsonObject& purposes, std::string_view map) {
+  const JsonObject* p = find_object(purposes, map, path("levelsPurposes", map));
+  if (!p) return false;
+  const Json* v = p->if_contains("infiniteRecoveryCoins");
+  return v && truth_value(*v);
+}
+
+void map_changes(Log& log, const JsonObject& old_v, const JsonObject& new_v) {
+  for (std::string_view list : {"unlockedLevels", "completedLevels"}) {
+    const JsonArray& a = array_or_empty(old_v, list);
+    const JsonArray& b = array_or_empty(new_v, list);
+    const std::string_view field = list == "unlockedLevels" ? "Map Unlocked" : "Map Completed";
+    for (std::string_view map : ALL_LEVELS) {
+      const bool x = contains_text(a, map);
+      const bool y = contains_text(b, map);
+      if (x != y) log.add(with_label(field, map), yes_no(x), yes_no(y), "maps");
+    }
+  }
+  const JsonObject& pa = object_or_empty(old_v, "levelsProgress");
+  const JsonObject& pb = object_or_empty(new_v, "levelsProgress");
+  for (std::string_view map : ALL_LEVELS) {
+    const std::int64_t x = whole_or(pa, map, 0, path("levelsProgress", map));
+    const std::int64_t y = whole_or(pb, map, 0, path("levelsProgress", map));
+    if (x != y) {
+      log.add(with_label("Map Progress", map), std::to_string(x) + "%", std::to_string(y) + "%",
+              "maps");
+    }
+  }
+  const JsonObject& ia = object_or_empty(old_v, "levelsPurposes");
+  const JsonObject& ib = object_or_empty(new_v, "levelsPurposes");
+  for (std::string_view map : ALL_LEVELS) {
+    const bool x = infinite_recovery(ia, map);
+    const bool y = infinite_recovery(ib, map);
+    if (x != y) log.add(with_label("Infinite Recovery", map), yes_no(x), yes_no(y), "maps");
+  }
+}
+
+std::int64_t owned_count(const JsonObject& stored, std::string_view id) {
+  const Json* v = stored.if_contains(id);
+  if (!v) return 0;
+  if (v->is_array()) return static_cast<std::int64_t>(v->get_array().size());
+  return truth_value(*v) ? 1 : 0;
+}
+
+void truck_changes(Log& log, const JsonObject& old_v, const JsonObject& new_v) {
+  const JsonObject& a = object_or_empty(old_v, "storedTrucks");
+  const JsonObject& b = object_or_empty(new_v, "storedTrucks");
+  const JsonArray& locked_a = array_or_empty(old_v, "lockedTrucks");
+  const JsonArray& locked_b = array_or_empty(new_v, "lockedTrucks");
+  // std::string orders by unsigned bytes, which for UTF-8 is code point order.
+  std::set<std::string> ids;
+  for (const auto& m : a) ids.emplace(m.key());
+  for (const auto& m : b) ids.emplace(m.key());
+  for (const std::string& id : ids) {
+    const std::string name = prettify_truck(id);
+    const std::int64_t x = owned_count(a, id);
+    const std::int64_t y = owned_count(b, id);
+    if (x != y) log.add("Truck owned: " + name, std::to_string(x), std::to_string(y), "trucks");
+    const bool la = contains_text(locked_a, id);
+    const bool lb = contains_text(locked_b, id);
+    if (la != lb) {
+      log.add("Truck lock: " + name, la ? "Locked" : "Unlocked", lb ? "Locked" : "Unlocked",
+              "trucks");
+    }
+  }
+}
+
+std::set<std::string> map_truck_ids(const JsonObject& map_trucks, std::string_view map) {
+  std::set<std::string> out;
+  const Json* list = map_trucks.if_contains(map);
+  if (!list || !list->is_array()) return out;
+  for (const Json& id : list->get_array())
+    out.insert(id.is_string() ? "s" + std::string(id.get_string()) : "j" + json_text::compact(id));
+  return out;
+}
+
+void map_truck_changes(Log& log, const JsonObject& old_v, const JsonObject& new_v) {
+  const JsonObject& a = object_or_empty(old_v, "unlockedTrucks");
+  const JsonObject& b = object_or_empty(new_v, "unlockedTrucks");
+  for (std::string_view map : ALL_LEVELS) {
+    const std::set<std::string> x = map_truck_ids(a, map);
+    const std::set<std::string> y = map_truck_ids(b, map);
+    std::size_t added = 0, removed = 0;
+    for (const std::string& id : y) added += x.contains(id) ? 0 : 1;
+    for (const std::string& id : x) removed += y.contains(id) ? 0 : 1;
+    const std::string from = std::to_string(x.size()) + " trucks";
+    const std::string to = std::to_string(y.size()) + " trucks";
+    if (added > 0) {
+      log.add(with_label("Map trucks unlocked", map), from,
+              to + " (+" + std::to_string(added) + ")", "trucks");
+    }
+    if (removed > 0) {
+      log.add(with_label("Map trucks locked", map), from,
+              to + " (-" + std::to_string(removed) + ")", "trucks");
+    }
+  }
+}
+
+struct BuildingState {
+  std::size_t total = 0, discovered = 0, done = 0;
+  std::string ratio(std::size_t n) const { return std::to_string(n) + "/" + std::to_string(total); }
+};
+
+BuildingState building_state(const JsonObject& buildings, std::string_view map) {
+  BuildingState s;
+  const Json* list = buildings.if_contains(map);
+  if (!list || !list->is_array()) return s;
+  s.total = list->get_array().size();
+  for (const Json& b : list->get_array()) {
+    if (!b.is_object()) continue;
+    const Json* d = b.get_object().if_contains("isDiscovered");
+    const Json* f = b.get_object().if_contains("isDone");
+    if (d && truth_value(*d)) ++s.discovered;
+    if (f && truth_value(*f)) ++s.done;
+  }
+  return s;
+}
+
+void building_changes(Log& log, const JsonObject& old_v, const JsonObject& new_v) {
+  const JsonObject& a = object_or_empty(old_v, "buildings");
+  const JsonObject& b = object_or_empty(new_v, "buildings");
+  std::vector<std::string> maps;
+  for (const auto& m : a) maps.emplace_back(m.key());
+  for (const auto& m : b)
+    if (!a.contains(m.key())) maps.emplace_back(m.key());
+  for (const std::string& map : maps) {
+    const BuildingState x = building_state(a, map);
+    const BuildingState y = building_state(b, map);
+    if (x.discovered != y.discovered) {
+      log.add(with_label("Buildings Discovered", map), x.ratio(x.discovered), y.ratio(y.discovered),
+              "buildings");
+    }
+    if (x.done != y.done) {
+      log.add(with_label("Buildings Completed", map), x.ratio(x.done), y.ratio(y.done),
+              "buildings");
+    }
+  }
+}
+
+void stat_changes(Log& log, const JsonObject& old_v, const JsonObject& new_v) {
+  static constexpr std::pair<std::string_view, std::string_view> kStats[] = {
+      {"vehiclesReachedRouteEnd", "Vehicles Reached Route End"},
+      {"vehiclesRecovered", "Vehicles Recovered"},
+      {"resourcesRecycled", "Resources Recycled"},
+      {"resourcesPurchased", "Resources Purchased"},
+      {"bridgesBuilt", "Bridges Built"},
+      {"totalMoneyEarned", "Total Money Earned"},
+      {"totalSunkenTruck", "Trucks Sunk"},
+  };
+  const JsonObject& a = object_or_empty(old_v, "profileStatistics");
+  const JsonObject& b = object_or_empty(new_v, "profileStatistics");
+  for (const auto& [key, label] : kStats) {
+    const std::int64_t x = whole_or(a, key, 0, path("profileStatistics", key));
+    const std::int64_t y = whole_or(b, key, 0, path("profileStatistics", key));
+    if (x != y) {
+      log.add("Stat: " + std::string(label), counted_form(Json(x)), counted_form(Json(y)), "stats");
+    }
+  }
+}
+
+}  // namespace
+
+std::string counted_form(const Json& v) {
+  const std::optional<std::int64_t> n = whole_number(v);
+  if (!n) return json_text::scalar_text(v);
+  // The magnitude as unsigned, so that the most negative number has one too.
+  const std::uint64_t mag =
+      *n < 0 ? 0 - static_cast<std::uint64_t>(*n) : static_cast<std::uint64_t>(*n);
+  const std::string digits = std::to_string(mag);
+  std::string out = *n < 0 ? "-" : "";
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string money_form(const Json& v) {
+  return whole_number(v) ? "$" + counted_form(v) : json_text::scalar_text(v);
+}
+
+JsonArray compute_changelog(const JsonObject& old_value, const JsonObject& new_value) {
+  Log log;
+  general_changes(log, old_value, new_value);
+  difficulty_changes(log, old_value, new_value);
+  recovery_changes(log, old_value, new_value);
+  resource_changes(log, old_value, new_value);
+  map_changes(log, old_value, new_value);
+  truck_changes(log, old_value, new_value);
+  map_truck_changes(log, old_value, new_value);
+  building_changes(log, old_value, new_value);
+  stat_changes(log, old_value, new_value);
+  return log.take();
+}
+
+}  // namespace haulvane::save

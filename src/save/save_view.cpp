@@ -1,0 +1,359 @@
+#include "save/save_view.h"
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/helpers.h"
+#include "core/json_text.h"
+#include "save/game_data.h"
+#include "save/save_values.h"
+
+namespace haulvane::save {
+
+namespace {
+
+constexpr std::string_view kSsl = "SslValue";
+
+std::string path(std::string_view a, std::string_view b) {
+  std::string out(a);
+  out += '.';
+  out += b;
+  return out;
+}
+
+const JsonObject& ssl_of(const Json& document) {
+  static const JsonObject kEmpty;
+  const JsonObject& doc = expect_object(document, "the save document");
+  const JsonObject* ssl = find_object(doc, kSsl, kSsl);
+  return ssl ? *ssl : kEmpty;
+}
+
+// A number member that the play statistics show in a computed form; absent is 0.
+double number_or_zero(const JsonObject& ssl, std::string_view key) {
+  const Json* v = ssl.if_contains(key);
+  if (!v) return 0.0;
+  switch (v->kind()) {
+    case boost::json::kind::int64:
+      return static_cast<double>(v->get_int64());
+    case boost::json::kind::uint64:
+      return static_cast<double>(v->get_uint64());
+    case boost::json::kind::double_:
+      return v->get_double();
+    case boost::json::kind::bool_:
+      return v->get_bool() ? 1.0 : 0.0;
+    default:
+      throw std::runtime_error(path(kSsl, key) + " is not a number: " + value_brief(*v));
+  }
+}
+
+std::string distance_text(const JsonObject& ssl) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f km", number_or_zero(ssl, "totalDistance") / 1000.0);
+  return buf;
+}
+
+// Rounded to the nearest whole metre, halves to the even neighbour.
+std::string metres_text(const JsonObject& ssl, std::string_view key) {
+  const Json* v = ssl.if_contains(key);
+  if (v && v->is_int64()) return std::to_string(v->get_int64()) + " m";
+  if (v && v->is_uint64()) return std::to_string(v->get_uint64()) + " m";
+  const double d = std::nearbyint(number_or_zero(ssl, key));
+  if (!std::isfinite(d)) throw std::runtime_error(path(kSsl, key) + " is not a finite number");
+  if (d == 0.0) return "0 m";  // no "-0"
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.0f m", d);
+  return buf;
+}
+
+std::string plain_text_or_zero(const JsonObject& ssl, std::string_view key) {
+  const Json* v = ssl.if_contains(key);
+  return v ? json_text::scalar_text(*v) : "0";
+}
+
+std::string two_digits(std::int64_t n) {
+  return (n >= 0 && n < 10 ? "0" : "") + std::to_string(n);
+}
+
+std::string save_time_text(const JsonObject& ssl) {
+  const Json* v = ssl.if_contains("saveTimeSerializable");
+  if (!v || !truth_value(*v)) return "";
+  const std::string what = path(kSsl, "saveTimeSerializable");
+  const JsonObject& t = expect_object(*v, what);
+  auto part = [&](std::string_view key, std::int64_t fallback) {
+    return whole_or(t, key, fallback, path(what, key));
+  };
+  return std::to_string(part("year", 0)) + "-" + two_digits(part("month", 1)) + "-" +
+         two_digits(part("day", 1)) + "  " + two_digits(part("hours", 0)) + ":" +
+         two_digits(part("minutes", 0));
+}
+
+std::string last_map_text(const JsonObject& ssl) {
+  const Json* v = ssl.if_contains("lastLoadedLevel");
+  if (!v || v->is_null()) return "";
+  if (v->is_string()) return map_label(v->get_string());
+  return json_text::scalar_text(*v);
+}
+
+JsonObject general_view(const JsonObject& ssl) {
+  JsonObject g;
+  const Json* name = ssl.if_contains("companyName");
+  g["companyName"] = name ? *name : Json("");
+  g["money"] = whole_or(ssl, "money", 0, path(kSsl, "money"));
+  g["xp"] = whole_or(ssl, "xp", 0, path(kSsl, "xp"));
+  const Json* skip = ssl.if_contains("skipTutorial");
+  g["skipTutorial"] = skip ? truth_value(*skip) : false;
+  g["completedSideObjectivesCount"] =
+      whole_or(ssl, "completedSideObjectivesCount", 0, path(kSsl, "completedSideObjectivesCount"));
+  return g;
+}
+
+// Logs, steel beams, concrete and steel pipes sit at positions 4 to 7.
+JsonObject resources_view(const JsonObject& ssl) {
+  static constexpr std::string_view kNames[] = {"logs", "steelBeams", "concrete", "steelPipes"};
+  const JsonObject* fobs = find_object(ssl, "fobsResources", path(kSsl, "fobsResources"));
+  JsonObject out;
+  for (std::string_view map : ALL_LEVELS) {
+    const JsonArray* res = nullptr;
+    const std::string what = path(path(kSsl, "fobsResources"), map) + ".resources";
+    if (fobs) {
+      const Json* entry = fobs->if_contains(map);
+      if (entry && entry->is_object()) res = find_array(entry->get_object(), "resources", what);
+    }
+    JsonObject m;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const std::size_t pos = i + 4;
+      m[kNames[i]] = res && pos < res->size()
+                         ? to_whole((*res)[pos], what + "[" + std::to_string(pos) + "]")
+                         : 0;
+    }
+    out[map] = std::move(m);
+  }
+  return out;
+}
+
+struct Deployment {
+  std::int64_t count = 0;
+  JsonArray maps;
+};
+
+JsonArray trucks_view(const JsonObject& ssl) {
+  const std::string stored_what = path(kSsl, "storedTrucks");
+  const JsonObject* stored = find_object(ssl, "storedTrucks", stored_what);
+  const JsonArray* locked = find_array(ssl, "lockedTrucks", path(kSsl, "lockedTrucks"));
+  const JsonArray* fresh = find_array(ssl, "newUnlockedTrucks", path(kSsl, "newUnlockedTrucks"));
+
+  std::unordered_map<std::string, Deployment> deployed;
+  std::vector<std::string> deployed_order;
+  if (const JsonObject* maps = find_object(ssl, "trucks", path(kSsl, "trucks"))) {
+    for (const auto& [map_key, map_value] : *maps) {
+      if (!map_value.is_object()) continue;
+      const std::string what = path(path(kSsl, "trucks"), map_key) + ".trucks";
+      const JsonArray* list = find_array(map_value.get_object(), "trucks", what);
+      if (!list) continue;
+      // Names on this map in the order they first appear, with their counts.
+      std::vector<std::pair<std::string, std::int64_t>> on_map;
+      std::unordered_map<std::string, std::size_t> on_map_index;
+      for (std::size_t i = 0; i < list->size(); ++i) {
+        const std::string item = what + "[" + std::to_string(i) + "]";
+        const JsonObject& truck = expect_object((*list)[i], item);
+        const Json* name = truck.if_contains("name");
+        if (!name || !truth_value(*name)) continue;
+        if (!name->is_string()) {
+          throw std::runtime_error(item + ".name is not a text: " + value_brief(*name));
+        }
+        std::string id(name->get_string());
+        auto [it, added] = deployed.try_emplace(id);
+        if (added) deployed_order.push_back(id);
+        ++it->second.count;
+        auto [at, first] = on_map_index.try_emplace(id, on_map.size());
+        if (first) {
+          on_map.emplace_back(std::move(id), 1);
+        } else {
+          ++on_map[at->second].second;
+        }
+      }
+      const std::string label = map_label(map_key);
+      for (const auto& [id, n] : on_map) {
+        deployed[id].maps.emplace_back(n > 1 ? label + " (" + std::to_string(n) + ")" : label);
+      }
+    }
+  }
+
+  std::vector<std::string> candidates;
+  std::unordered_set<std::string> seen;
+  auto add = [&](std::string_view id) {
+    if (seen.emplace(id).second) candidates.emplace_back(id);
+  };
+  for (std::string_view id : ALL_TRUCKS) add(id);
+  if (stored)
+    for (const auto& member : *stored) add(member.key());
+  for (const std::string& id : deployed_order) add(id);
+
+  JsonArray out;
+  for (const std::string& id : candidates) {
+    if (is_blocked_truck(id)) continue;
+    if (id.starts_with("base_") && seen.contains(id.substr(5))) continue;
+    std::int64_t count = 0;
+    if (stored) {
+      if (const Json* copies = stored->if_contains(id))
+        count = static_cast<std::int64_t>(expect_array(*copies, path(stored_what, id)).size());
+    }
+    auto d = deployed.find(id);
+    JsonObject t;
+    t["id"] = id;
+    t["name"] = prettify_truck(id);
+    t["count"] = count;
+    t["deployed"] = d == deployed.end() ? 0 : d->second.count;
+    t["deployedMaps"] = d == deployed.end() ? JsonArray() : d->second.maps;
+    t["locked"] = locked && contains_text(*locked, id);
+    t["unlocked"] = fresh && contains_text(*fresh, id);
+    t["isExtra"] = is_extra_truck(id);
+    out.emplace_back(std::move(t));
+  }
+  return out;
+}
+
+struct BuildingCounts {
+  std::int64_t total = 0, discovered = 0, done = 0;
+};
+
+BuildingCounts count_buildings(const JsonObject* buildings, std::string_view map) {
+  BuildingCounts c;
+  if (!buildings) return c;
+  const std::string what = path(path(kSsl, "buildings"), map);
+  const JsonArray* list = find_array(*buildings, map, what);
+  if (!list) return c;
+  c.total = static_cast<std::int64_t>(list->size());
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    const JsonObject& b = expect_object((*list)[i], what + "[" + std::to_string(i) + "]");
+    const Json* disc = b.if_contains("isDiscovered");
+    const Json* done = b.if_contains("isDone");
+    if (disc && truth_value(*disc)) ++c.discovered;
+    if (done && truth_value(*done)) ++c.done;
+  }
+  return c;
+}
+
+JsonArray maps_view(const JsonObject& ssl, const SlotFileProbe& has_file) {
+  const JsonArray* unlocked = find_array(ssl, "unlockedLevels", path(kSsl, "unlockedLevels"));
+  const JsonArray* completed = find_array(ssl, "completedLevels", path(kSsl, "completedLevels"));
+  const JsonObject* progress = find_object(ssl, "levelsProgress", path(kSsl, "levelsProgress"));
+  const JsonObject* purposes = find_object(ssl, "levelsPurposes", path(kSsl, "levelsPurposes"));
+  const JsonObject* buildings = find_object(ssl, "buildings", path(kSsl, "buildings"));
+  const JsonObject* map_trucks = find_object(ssl, "unlockedTrucks", path(kSsl, "unlockedTrucks"));
+
+  JsonArray out;
+  for (std::string_view id : ALL_LEVELS) {
+    const std::string name(id);
+    JsonObject m;
+    m["id"] = id;
+    m["label"] = map_label(id);
+    m["unlocked"] = unlocked && contains_text(*unlocked, id);
+    m["completed"] = completed && contains_text(*completed, id);
+    m["progress"] =
+        progress ? whole_or(*progress, id, 0, path(path(kSsl, "levelsProgress"), id)) : 0;
+    m["fogFileExists"] = has_file(name + "_fog_of_war");
+    bool infinite = false;
+    if (purposes) {
+      const std::string what = path(path(kSsl, "levelsPurposes"), id);
+      if (const JsonObject* p = find_object(*purposes, id, what)) {
+        const Json* flag = p->if_contains("infiniteRecoveryCoins");
+        infinite = flag && truth_value(*flag);
+      }
+    }
+    m["infiniteRecovery"] = infinite;
+    const BuildingCounts b = count_buildings(buildings, id);
+    m["buildingTotal"] = b.total;
+    m["buildingDiscovered"] = b.discovered;
+    m["buildingDone"] = b.done;
+    m["terrainFileExists"] = has_file(name + "_terraforming") || has_file(name + "_terrain_deform");
+    m["extrusionFileExists"] = has_file(name + "_extrusion");
+    std::int64_t truck_count = 0;
+    if (map_trucks) {
+      const Json* list = map_trucks->if_contains(id);
+      if (list && list->is_array())
+        truck_count = static_cast<std::int64_t>(list->get_array().size());
+    }
+    m["unlockedTruckCount"] = truck_count;
+    out.emplace_back(std::move(m));
+  }
+  return out;
+}
+
+JsonObject recovery_view(const JsonObject& ssl) {
+  const Json* coins = ssl.if_contains("recoveryCoins");
+  JsonObject out;
+  for (std::string_view id : ALL_LEVELS) {
+    out[id] = coins && coins->is_object()
+                  ? whole_or(coins->get_object(), id, 0, path(path(kSsl, "recoveryCoins"), id))
+                  : 0;
+  }
+  return out;
+}
+
+JsonObject stats_view(const JsonObject& ssl) {
+  JsonObject session;
+  const Json* game_time = ssl.if_contains("gameTime");
+  session["playTime"] = fmt_time(game_time ? *game_time : Json(0));
+  session["distance"] = distance_text(ssl);
+  session["asphalt"] = metres_text(ssl, "asphaltPaved");
+  session["sand"] = metres_text(ssl, "sandMound");
+  session["roads"] = plain_text_or_zero(ssl, "roadPlanBuiltRoads");
+  session["aiTrucks"] = plain_text_or_zero(ssl, "passedAiTrucks");
+  session["objectives"] = plain_text_or_zero(ssl, "completedSideObjectivesCount");
+  session["lastMap"] = last_map_text(ssl);
+  session["saveTime"] = save_time_text(ssl);
+  JsonObject out;
+  const Json* profile = ssl.if_contains("profileStatistics");
+  out["profileStatistics"] = profile ? *profile : Json(JsonObject());
+  out["session"] = std::move(session);
+  return out;
+}
+
+}  // namespace
+
+JsonObject difficulty_view(const JsonObject& ssl_value) {
+  const std::string what = path(kSsl, "hardmodeOptions");
+  const JsonObject* options = find_object(ssl_value, "hardmodeOptions", what);
+  JsonObject out;
+  for (const DifficultyDef& def : DIFFICULTY_DEFS) {
+    const Json* v = options ? options->if_contains(def.key) : nullptr;
+    if (def.type == OptionType::boolean) {
+      out[def.key] = (v ? truth_value(*v) : def.default_index != 0) ? 1 : 0;
+    } else {
+      out[def.key] = v && !v->is_null() ? to_whole(*v, path(what, def.key)) : def.default_index;
+    }
+  }
+  return out;
+}
+
+JsonObject build_save_view(const Json& document, const SlotFileProbe& slot_has_file) {
+  const JsonObject& ssl = ssl_of(document);
+  JsonObject view;
+  view["general"] = general_view(ssl);
+  view["difficulty"] = difficulty_view(ssl);
+  view["resources"] = resources_view(ssl);
+  view["trucks"] = trucks_view(ssl);
+  view["maps"] = maps_view(ssl, slot_has_file);
+  view["recovery"] = recovery_view(ssl);
+  view["stats"] = stats_view(ssl);
+  return view;
+}
+
+JsonObject save_summary(const Json& document) {
+  const JsonObject& ssl = ssl_of(document);
+  JsonObject out;
+  out["money"] = whole_or(ssl, "money", 0, path(kSsl, "money"));
+  out["xp"] = whole_or(ssl, "xp", 0, path(kSsl, "xp"));
+  const Json* name = ssl.if_contains("companyName");
+  out["companyName"] = name ? *name : Json("");
+  out["difficulty"] = difficulty_view(ssl);
+  return out;
+}
+
+}  // namespace haulvane::save
