@@ -31,14 +31,15 @@ using haulvane::testing::TempDir;
 
 constexpr std::string_view kMissingMagic = "Not a valid Haulvane save file (missing SSF1 magic).";
 
+// Bytes from hexadecimal digits; blanks between them are for reading.
 std::string unhex(std::string_view hex) {
+  std::string digits;
+  for (char c : hex) {
+    if (c != ' ') digits += c;
+  }
   std::string out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    if (hex[i] == ' ') {
-      --i;
-      continue;
-    }
-    out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+  for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
+    out += static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16));
   }
   return out;
 }
