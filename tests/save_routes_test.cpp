@@ -284,6 +284,22 @@ TEST_F(SaveRoutes, ABadRequestWritesNothingEvenWithABackupAsked) {
   }
 }
 
+TEST_F(SaveRoutes, ALoadedSlotIsNeverWrittenIntoAnotherFolder) {
+  choose_folder();
+  std::string request = edit_request([](JsonObject&) {});
+  fs::path other = tmp_.path() / "other";
+  std::string theirs = testing::save_file_bytes(JsonObject{{"SslValue", JsonObject{{"money", 7}}}});
+  fs::create_directories(other / "SLOT_1");
+  atomic_write(other / "SLOT_1" / "CompleteSave", theirs);
+
+  ASSERT_EQ(post("/api/set_dir", dir_body(other)).status, 200);
+  EXPECT_EQ(post("/api/save/SLOT_1", request).body.at("error"), Json("Slot not loaded"));
+  EXPECT_EQ(file(other / "SLOT_1" / "CompleteSave"), theirs);
+  // Back in the first folder its loaded slot can still be saved.
+  choose_folder();
+  EXPECT_EQ(post("/api/save/SLOT_1", request).status, 200);
+}
+
 TEST_F(SaveRoutes, ConcurrentSavesOfOneSlotAreSerialised) {
   choose_folder();
   std::vector<std::string> requests;
@@ -310,6 +326,9 @@ TEST_F(SaveRoutes, ConcurrentSavesOfOneSlotAreSerialised) {
 
 TEST_F(SaveRoutes, BackupsListWithTheirKindTimeSummaryAndChangeLog) {
   choose_folder();
+  // Left in the slot by an earlier restore: it belongs to that backup, not to new ones.
+  atomic_write(slot_ / "changelog.json", R"({"changes": ["stale"]})");
+  fs::last_write_time(slot_, fs::file_time_type::clock::now() - std::chrono::minutes(30));
   Answer manual = post("/api/backup/SLOT_1", "");
   ASSERT_EQ(manual.status, 200);
   fs::path manual_dir = backup_root() / (std::string("SLOT_1_") + kStamp);
@@ -345,6 +364,9 @@ TEST_F(SaveRoutes, BackupsListWithTheirKindTimeSummaryAndChangeLog) {
                                       "oldsave", broken.filename().string()}));
   EXPECT_EQ(entries[0].at("kind"), Json("manual"));
   EXPECT_EQ(entries[0].at("ts"), Json("2025-03-01 14:05:09"));
+  EXPECT_TRUE(entries[0].at("changelog").is_null());
+  EXPECT_FALSE(fs::exists(manual_dir / "changelog.json"));
+  EXPECT_EQ(fs::last_write_time(manual_dir), fs::last_write_time(slot_));
   EXPECT_EQ(
       json_text::compact(entries[1].at("summary")),
       R"({"companyName":"Dune Haulers","difficulty":{"bridges":0,"convoyTerrainDeformationEnable":0,)"

@@ -103,10 +103,12 @@ void difficulty_changes(Log& log, const JsonObject& old_v, const JsonObject& new
   for (const DifficultyDef& def : DIFFICULTY_DEFS) {
     const Json fallback =
         def.type == OptionType::boolean ? Json(def.default_index != 0) : Json(def.default_index);
+    // A stored null reads as the default, as the save view shows it; taken as
+    // position 0 it would log a change on every save of such a slot.
     const Json* x = a.if_contains(def.key);
     const Json* y = b.if_contains(def.key);
-    std::string from = option_label(def, x ? *x : fallback);
-    std::string to = option_label(def, y ? *y : fallback);
+    std::string from = option_label(def, x && !x->is_null() ? *x : fallback);
+    std::string to = option_label(def, y && !y->is_null() ? *y : fallback);
     if (from != to) {
       log.add("Difficulty: " + std::string(def.label), std::move(from), std::move(to),
               "difficulty");

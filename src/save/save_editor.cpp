@@ -189,25 +189,25 @@ fs::path SaveEditor::require_save_dir() const {
   return *dir;
 }
 
-std::shared_ptr<const std::string> SaveEditor::cached(const std::string& slot) const {
+std::shared_ptr<const std::string> SaveEditor::cached(const fs::path& slot_dir) const {
   std::lock_guard lock(state_mutex_);
-  auto it = raw_cache_.find(slot);
+  auto it = raw_cache_.find(slot_dir.lexically_normal().string());
   return it == raw_cache_.end() ? nullptr : it->second;
 }
 
-void SaveEditor::set_cached(const std::string& slot, std::shared_ptr<const std::string> bytes) {
+void SaveEditor::set_cached(const fs::path& slot_dir, std::shared_ptr<const std::string> bytes) {
   std::lock_guard lock(state_mutex_);
-  raw_cache_[slot] = std::move(bytes);
+  raw_cache_[slot_dir.lexically_normal().string()] = std::move(bytes);
 }
 
-void SaveEditor::drop_cached(const std::string& slot) {
+void SaveEditor::drop_cached(const fs::path& slot_dir) {
   std::lock_guard lock(state_mutex_);
-  raw_cache_.erase(slot);
+  raw_cache_.erase(slot_dir.lexically_normal().string());
 }
 
-std::shared_ptr<std::mutex> SaveEditor::slot_lock(const std::string& slot) {
+std::shared_ptr<std::mutex> SaveEditor::slot_lock(const fs::path& slot_dir) {
   std::lock_guard lock(slot_locks_mutex_);
-  std::shared_ptr<std::mutex>& m = slot_locks_[slot];
+  std::shared_ptr<std::mutex>& m = slot_locks_[slot_dir.lexically_normal().string()];
   if (!m) m = std::make_shared<std::mutex>();
   return m;
 }
@@ -226,7 +226,7 @@ JsonObject SaveEditor::load(const std::string& slot) {
     return std::make_shared<const std::string>(read_whole(slot_dir / kCompleteSave));
   });
   Json document = steps.run("decoding CompleteSave", [&] { return decode_completesave(*bytes); });
-  set_cached(slot, bytes);
+  set_cached(slot_dir, bytes);
   return steps.run("building the save view", [&] {
     return build_save_view(document, [&](std::string_view name) {
       std::error_code probe_ec;
@@ -237,14 +237,14 @@ JsonObject SaveEditor::load(const std::string& slot) {
 
 JsonObject SaveEditor::save(const std::string& slot, const JsonObject& request) {
   fs::path dir = require_save_dir();
-  if (!cached(slot)) throw ApiError(400, "Slot not loaded");
-  std::shared_ptr<std::mutex> lock_ptr = slot_lock(slot);
+  fs::path slot_dir = dir / slot;
+  if (!is_plain_name(slot) || !cached(slot_dir)) throw ApiError(400, "Slot not loaded");
+  std::shared_ptr<std::mutex> lock_ptr = slot_lock(slot_dir);
   std::lock_guard slot_guard(*lock_ptr);
   // Read under the lock, so a save that waited starts from the bytes the one
   // before it wrote.
-  std::shared_ptr<const std::string> bytes = cached(slot);
+  std::shared_ptr<const std::string> bytes = cached(slot_dir);
   if (!bytes) throw ApiError(400, "Slot not loaded");
-  fs::path slot_dir = dir / slot;
 
   Steps steps("saving " + slot);
   Json document =
@@ -274,7 +274,7 @@ JsonObject SaveEditor::save(const std::string& slot, const JsonObject& request) 
 
   steps.run("writing CompleteSave", [&] {
     atomic_write(slot_dir / kCompleteSave, *new_bytes);
-    set_cached(slot, new_bytes);
+    set_cached(slot_dir, new_bytes);
     atomic_write(slot_dir / kCompleteSaveBackup, *new_bytes);
   });
 
@@ -355,6 +355,9 @@ fs::path SaveEditor::copy_slot_to_backup(const fs::path& slot_dir, const std::st
   }
   try {
     copy_tree_keep_times(slot_dir, target);
+    // A change log in the slot came there with a restore and belongs to the
+    // backup it was restored from; this backup starts without one.
+    if (fs::remove(target / kChangelog)) fs::last_write_time(target, fs::last_write_time(slot_dir));
   } catch (...) {
     // A copy that failed part-way is no backup; leaving it would offer a
     // half slot for restoring later.
@@ -428,7 +431,7 @@ JsonObject SaveEditor::restore_backup(const JsonObject& request) {
     throw ApiError(404, "Slot folder " + *slot + " not found");
   }
 
-  std::shared_ptr<std::mutex> lock_ptr = slot_lock(*slot);
+  std::shared_ptr<std::mutex> lock_ptr = slot_lock(slot_dir);
   std::lock_guard slot_guard(*lock_ptr);
   Steps steps("restoring " + name);
   fs::path pre = steps.run("backing up the slot before restoring", [&] {
@@ -441,7 +444,7 @@ JsonObject SaveEditor::restore_backup(const JsonObject& request) {
     if (!entries) throw std::runtime_error("Cannot list the backup folder " + backup_dir.string());
     for (const FolderEntry& e : *entries) replace_with_copy(backup_dir / e.name, slot_dir / e.name);
   });
-  drop_cached(*slot);
+  drop_cached(slot_dir);
   return JsonObject{{"ok", true}, {"slot", *slot}, {"pre_backup", pre.string()}};
 }
 
@@ -453,7 +456,7 @@ JsonObject SaveEditor::clear_fog(const JsonObject& request) {
   const JsonArray* levels = nonempty_array(request, "levels");
   if (slot.empty() || !levels) throw ApiError(400, "Missing slot or levels");
 
-  std::shared_ptr<std::mutex> lock_ptr = slot_lock(slot);
+  std::shared_ptr<std::mutex> lock_ptr = slot_lock(dir / slot);
   std::lock_guard slot_guard(*lock_ptr);
   Steps steps("clearing fog in " + slot);
   JsonArray cleared, skipped;
@@ -488,7 +491,7 @@ JsonObject SaveEditor::reset_map_files(const JsonObject& request) {
   const JsonArray* types = nonempty_array(request, "types");
   if (slot.empty() || !levels || !types) throw ApiError(400, "Missing slot, levels, or types");
 
-  std::shared_ptr<std::mutex> lock_ptr = slot_lock(slot);
+  std::shared_ptr<std::mutex> lock_ptr = slot_lock(dir / slot);
   std::lock_guard slot_guard(*lock_ptr);
   JsonArray reset, skipped;
   if (!is_plain_name(slot)) return JsonObject{{"ok", true}, {"reset", reset}, {"skipped", skipped}};

@@ -62,10 +62,13 @@ class SaveEditor {
 
  private:
   std::filesystem::path require_save_dir() const;
-  std::shared_ptr<const std::string> cached(const std::string& slot) const;
-  void set_cached(const std::string& slot, std::shared_ptr<const std::string> bytes);
-  void drop_cached(const std::string& slot);
-  std::shared_ptr<std::mutex> slot_lock(const std::string& slot);
+  // The raw cache and the slot locks are keyed by the slot folder's path, so
+  // that a slot loaded from one save folder is never written into a slot of
+  // the same name in another.
+  std::shared_ptr<const std::string> cached(const std::filesystem::path& slot_dir) const;
+  void set_cached(const std::filesystem::path& slot_dir, std::shared_ptr<const std::string> bytes);
+  void drop_cached(const std::filesystem::path& slot_dir);
+  std::shared_ptr<std::mutex> slot_lock(const std::filesystem::path& slot_dir);
   // Copies the slot folder to `<slot>_<stamp><suffix>` in the save backup folder.
   std::filesystem::path copy_slot_to_backup(const std::filesystem::path& slot_dir,
                                             const std::string& slot, const std::string& stamp,

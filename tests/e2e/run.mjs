@@ -15,6 +15,8 @@ import { fileURLToPath } from 'node:url';
 
 import { chromium } from 'playwright-core';
 
+import { savesChecks } from './saves_checks.mjs';
+
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const SOURCE_DIR = process.env.HAULVANE_SOURCE_DIR || path.resolve(HERE, '../..');
 const BUILD_DIR = process.env.HAULVANE_BUILD_DIR || path.join(SOURCE_DIR, 'build');
@@ -284,7 +286,7 @@ const checks = [
         expectEqual(await navLink(area.label).getAttribute('aria-current'), 'page', `${area.label} marked current`);
         const current = await ctx.page.locator('.nav-link[aria-current="page"]').count();
         expectEqual(current, 1, 'number of links marked current');
-        if (area.hash !== '#/home') {
+        if (area.hash !== '#/home' && area.hash !== '#/saves') {
           const empty = ctx.page.locator('.page-body .empty-state-title');
           await empty.waitFor();
           expect(/not available in this build yet/i.test(await empty.textContent()), `${area.label} says what is missing`);
@@ -653,6 +655,9 @@ const checks = [
     },
   },
 ];
+
+// The Saves screen's checks run after these, before the console check that stays last.
+checks.splice(checks.length - 1, 0, ...savesChecks({ ctx, expect, expectEqual, openArea, screens: SCREENS }));
 
 // ---------------------------------------------------------------- runner
 

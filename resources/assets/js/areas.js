@@ -20,7 +20,7 @@ export const AREAS = [
     title: 'Saves',
     icon: 'save',
     summary: 'Edit a save slot: company, money, experience, trucks, map progress and resources.',
-    available: false,
+    available: true,
     load: () => import('./views/saves.js'),
   },
   {

@@ -1,11 +1,133 @@
-// Saves: editing a save slot of the game.
+// Saves: the game's save folder and its slots, the editor of one slot, its
+// backups and the world resets. The catalogue of maps, trucks and difficulty
+// options comes from GET /api/init. "#/saves/<slot>" opens that slot. Unsaved
+// edits are guarded when switching slot or folder, leaving the area or closing.
 
-import { renderUnavailable } from '../components/unavailable.js';
+import { h, replace } from '../dom.js';
+import { apiGet, apiPost } from '../api.js';
+import { areaHref } from '../areas.js';
+import { errorBox } from '../components/error_box.js';
+import { skeleton } from '../components/ui.js';
+import { confirmDialog } from './saves/controls.js';
+import { createFolderCard } from './saves/folder.js';
+import { createSlotEditor } from './saves/editor.js';
+import { createBackupsCard } from './saves/backups.js';
+import { createWorldResetCard } from './saves/world_reset.js';
 
-export function render({ body }) {
-  renderUnavailable(body, {
-    iconName: 'save',
-    title: 'Save editing is not available in this build yet.',
-    text: 'This area will open the game’s save slots so you can change company details, money, experience, trucks and map progress. Each slot will be backed up before it is changed.',
+export async function render({ body, params, signal }) {
+  replace(body, h('div', { class: 'saves-page' }, h('div', { class: 'card saves-loading' }, h('div', { class: 'card-body' }, skeleton(4)))));
+
+  const [init, slots] = await Promise.allSettled([
+    apiGet('/api/init', { signal, quiet: true }),
+    apiGet('/api/slots', { signal, quiet: true }),
+  ]);
+  if (signal.aborted) return;
+  if (init.status === 'rejected') {
+    replace(body, errorBox(init.reason, { title: 'The save editor could not start', onRetry: () => render({ body, params, signal }) }));
+    return;
+  }
+  const catalogue = init.value ?? {};
+
+  let editor = null;
+  const mayLeave = async () => {
+    if (!editor?.isDirty()) return true;
+    return confirmDialog({
+      title: 'Leave without saving?',
+      text: `${editor.slot} has changes that are not saved. They will be lost.`,
+      confirmLabel: 'Discard changes',
+      cancelLabel: 'Keep editing',
+      danger: true,
+    });
+  };
+
+  const folder = createFolderCard({
+    mayLeave,
+    onFolder: ({ slots, changed }) => {
+      if (changed || !slots.includes(editor.slot)) closeSlot();
+      else folder.setOpen(editor.slot);
+    },
+    onOpen: (slot) => openSlot(slot),
   });
+  const backups = createBackupsCard({
+    openSlot: () => editor?.slot ?? null,
+    isDirty: () => !!editor?.isDirty(),
+    onRestored: async (slot) => {
+      if (editor.slot === slot) await editor.reload({ message: `${slot} was restored from a backup and has been loaded again.` });
+    },
+    signal,
+  });
+  const reset = createWorldResetCard({ catalogue, onBackup: () => backups.refresh(), signal });
+  editor = createSlotEditor({
+    catalogue,
+    signal,
+    onLoaded: (slot, view) => reset.setSlot(slot, view),
+    onSaved: () => backups.refresh(),
+  });
+
+  function closeSlot() {
+    // The service keeps loaded saves by slot name only: a slot of another folder
+    // must be loaded again before it can be saved.
+    editor.close();
+    reset.setSlot(null, null);
+    folder.setOpen(null);
+    backups.slotChanged();
+    history.replaceState(null, '', areaHref('saves'));
+  }
+
+  async function openSlot(slot) {
+    if (!(await mayLeave())) return;
+    folder.setOpen(slot);
+    reset.setSlot(null, null);
+    history.replaceState(null, '', areaHref('saves', slot));
+    const loaded = editor.open(slot);
+    backups.slotChanged();
+    await loaded;
+  }
+
+  replace(body, h('div', { class: 'saves-page' }, folder.el, editor.el, backups.el, reset.el));
+
+  // The remembered folder is the one to use; the service starts without one set.
+  let shown = slots.status === 'fulfilled' ? slots.value : null;
+  const remembered = typeof catalogue.save_dir === 'string' && catalogue.save_dir ? catalogue.save_dir : null;
+  if (remembered && shown?.save_dir !== remembered) {
+    try {
+      const answer = await apiPost('/api/set_dir', { dir: remembered }, { signal, quiet: true });
+      shown = { save_dir: remembered, slots: answer?.slots ?? [] };
+    } catch (error) {
+      if (error?.name === 'AbortError') return;
+    }
+  }
+  if (signal.aborted) return;
+  if (shown) folder.show({ dir: shown.save_dir, slots: shown.slots });
+  else folder.show({ dir: null, slots: [] });
+  if (!shown && slots.reason) folder.el.querySelector('.saves-folder-status')?.append(errorBox(slots.reason, { title: 'The save folder could not be read' }));
+
+  backups.refresh();
+  guardLeaving(() => !!editor?.isDirty(), mayLeave, signal);
+
+  const wanted = params?.[0];
+  if (wanted && shown?.slots?.includes(wanted)) openSlot(wanted);
+}
+
+// Links that leave the area ask first; closing or reloading the window too.
+function guardLeaving(isDirty, mayLeave, signal) {
+  const onClick = async (event) => {
+    const link = event.target?.closest?.('a[href^="#"]');
+    if (!link || event.defaultPrevented || !isDirty()) return;
+    const href = link.getAttribute('href');
+    if (href === location.hash) return;
+    event.preventDefault();
+    if (await mayLeave()) location.hash = href;
+  };
+  const onBeforeUnload = (event) => {
+    if (!isDirty()) return;
+    event.preventDefault();
+    event.returnValue = '';
+  };
+  document.addEventListener('click', onClick, true);
+  window.addEventListener('beforeunload', onBeforeUnload);
+  signal.addEventListener('abort', () => {
+    document.removeEventListener('click', onClick, true);
+    window.removeEventListener('beforeunload', onBeforeUnload);
+  }, { once: true });
 }

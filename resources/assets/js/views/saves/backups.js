@@ -1,0 +1,153 @@
+// The backups card: every save backup (GET /api/list_backups) with its kind, time,
+// a summary of its save and its change log; "Back up now" for the open slot
+// (POST /api/backup/<slot>) and Restore after a confirmation (POST
+// /api/restore_backup). A restore drops the service's copy of the loaded slot, so
+// the screen is told to load that slot again.
+
+import { h, replace } from '../../dom.js';
+import { icon } from '../../icons.js';
+import { apiGet, apiPost } from '../../api.js';
+import { showToast } from '../../toast.js';
+import { errorBox } from '../../components/error_box.js';
+import { badge, card, emptyState, skeleton } from '../../components/ui.js';
+import { changeLogTable } from './changelog.js';
+import { confirmDialog, notice } from './controls.js';
+import { baseName, formatCount, formatMoney } from './model.js';
+
+// openSlot() names the slot being edited (or null); isDirty() tells whether it has
+// unsaved edits; onRestored(slot, answer) runs after a restore.
+export function createBackupsCard({ openSlot, isDirty, onRestored, signal }) {
+  const list = h('div', { class: 'saves-backups' }, skeleton(3));
+  const message = h('div', { class: 'saves-backups-message' });
+  const where = h('p', { class: 'muted small saves-backups-where' });
+  const onlyOpen = h('input', { type: 'checkbox', id: 'saves-backups-only', checked: true, onchange: () => render() });
+  const onlyLabel = h('span');
+  const filter = h('label', { class: 'saves-check', for: 'saves-backups-only' }, onlyOpen, onlyLabel);
+  const backupNow = h('button', { class: 'btn btn-secondary btn-sm', type: 'button', onclick: () => backUp() }, icon('copy', { size: 16 }), 'Back up now');
+  const refreshButton = h('button', { class: 'btn btn-secondary btn-sm', type: 'button', onclick: () => refresh() }, icon('refresh', { size: 16 }), 'Refresh');
+  const el = card({ title: 'Backups', iconName: 'shield', className: 'saves-backups-card', id: 'saves-backups-card', actions: [backupNow, refreshButton] },
+    h('div', { class: 'saves-backups-head' }, filter, where), message, list);
+
+  let backups = null;
+  let token = 0;
+
+  function syncSlot() {
+    const slot = openSlot();
+    backupNow.disabled = !slot;
+    backupNow.title = slot ? `Copy ${slot} into a new backup` : 'Open a slot first';
+    filter.hidden = !slot;
+    onlyLabel.textContent = slot ? `Only backups of ${slot}` : '';
+  }
+
+  async function refresh() {
+    const mine = ++token;
+    syncSlot();
+    refreshButton.disabled = true;
+    if (!backups) replace(list, skeleton(3));
+    try {
+      const answer = await apiGet('/api/list_backups', { quiet: true, signal });
+      if (mine !== token) return;
+      backups = Array.isArray(answer?.backups) ? answer.backups : [];
+      where.textContent = typeof answer?.backup_dir === 'string' ? `Kept in ${answer.backup_dir}` : '';
+      render();
+    } catch (error) {
+      if (error?.name === 'AbortError' || mine !== token) return;
+      backups = null;
+      replace(list, errorBox(error, { title: 'The backups could not be listed', onRetry: () => refresh() }));
+    } finally {
+      if (mine === token) refreshButton.disabled = false;
+    }
+  }
+
+  function render() {
+    syncSlot();
+    if (!backups) return;
+    const slot = openSlot();
+    const shown = slot && onlyOpen.checked ? backups.filter((b) => b.slot === slot) : backups;
+    if (shown.length === 0) {
+      replace(list, emptyState({
+        compact: true,
+        iconName: 'shield',
+        title: backups.length === 0 ? 'No backups yet' : `No backups of ${slot} yet`,
+        text: 'A backup is made before every save with “Back up before saving”, and whenever you choose “Back up now”.',
+      }));
+      return;
+    }
+    replace(list, h('ul', { class: 'saves-backup-list', 'aria-label': 'Backups' }, shown.map(backupItem)));
+  }
+
+  function backupItem(b) {
+    const s = b.summary && typeof b.summary === 'object' ? b.summary : null;
+    const changes = Array.isArray(b.changelog?.changes) ? b.changelog.changes : null;
+    const restore = h('button', { class: 'btn btn-secondary btn-sm', type: 'button', 'aria-label': `Restore ${b.name}`, onclick: () => restoreBackup(b, restore) },
+      icon('refresh', { size: 16 }), 'Restore');
+    return h('li', { class: 'saves-backup', dataset: { name: b.name, kind: b.kind } },
+      h('div', { class: 'saves-backup-main' },
+        h('div', { class: 'saves-backup-title' },
+          h('span', { class: 'saves-backup-name mono', text: b.name }),
+          badge(b.kind === 'auto' ? 'Auto' : 'Manual', b.kind === 'auto' ? 'info' : 'neutral')),
+        h('div', { class: 'saves-backup-meta' },
+          h('span', null, icon('clock', { size: 14 }), b.ts || '—'),
+          h('span', { text: `Slot ${b.slot}` }),
+          s
+            ? h('span', { class: 'saves-backup-summary' },
+                s.companyName ? h('span', { text: s.companyName }) : null,
+                h('span', { text: formatMoney(s.money ?? 0) }),
+                h('span', { text: `${formatCount(s.xp ?? 0)} XP` }))
+            : h('span', { class: 'muted', text: 'No readable save' })),
+        changes
+          ? h('details', { class: 'saves-backup-log' },
+              h('summary', { text: `Change log · ${changes.length} ${changes.length === 1 ? 'entry' : 'entries'}` }),
+              changeLogTable(changes, { caption: `Change log of ${b.name}` }))
+          : null),
+      h('div', { class: 'saves-backup-actions' }, restore));
+  }
+
+  async function backUp() {
+    const slot = openSlot();
+    if (!slot) return;
+    backupNow.disabled = true;
+    try {
+      const answer = await apiPost(`/api/backup/${encodeURIComponent(slot)}`, {}, { quiet: true, signal });
+      notice(message, 'success', `Backup ${baseName(answer?.path)} made of ${slot}.`);
+      await refresh();
+    } catch (error) {
+      if (error?.name === 'AbortError') return;
+      replace(message, errorBox(error, { title: `${slot} could not be backed up` }));
+    } finally {
+      syncSlot();
+    }
+  }
+
+  async function restoreBackup(b, button) {
+    const slot = b.slot;
+    const dirty = openSlot() === slot && isDirty();
+    const ok = await confirmDialog({
+      title: `Restore ${slot} from this backup?`,
+      text: [
+        `The files of ${b.name}${b.ts ? ` (${b.ts})` : ''} replace the files of ${slot}.`,
+        `${slot} is first copied into a pre-restore backup, so this can be undone.`,
+        dirty ? `Your unsaved changes to ${slot} will be lost.` : null,
+      ],
+      confirmLabel: 'Restore',
+      danger: true,
+    });
+    if (!ok) return;
+    button.disabled = true;
+    try {
+      const answer = await apiPost('/api/restore_backup', { backup_name: b.name }, { quiet: true, signal });
+      const restored = typeof answer?.slot === 'string' ? answer.slot : slot;
+      const pre = baseName(answer?.pre_backup);
+      notice(message, 'success', `${restored} was restored from ${b.name}. `, pre ? `Its previous state is kept as ${pre}.` : '');
+      showToast({ kind: 'success', title: `${restored} restored`, detail: `From ${b.name}` });
+      await onRestored?.(restored, answer);
+      await refresh();
+    } catch (error) {
+      if (error?.name === 'AbortError') return;
+      replace(message, errorBox(error, { title: `${b.name} could not be restored` }));
+      button.disabled = false;
+    }
+  }
+
+  return { el, refresh, slotChanged: render };
+}

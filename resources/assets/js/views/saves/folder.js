@@ -1,0 +1,133 @@
+// The save folder card: the folder in use, the form that chooses another one
+// (the window's folder dialog or a typed path, POST /api/set_dir) and the slots
+// found in it, each a button that opens the slot.
+
+import { h, replace } from '../../dom.js';
+import { icon } from '../../icons.js';
+import { apiPost } from '../../api.js';
+import { errorBox } from '../../components/error_box.js';
+import { badge, card, emptyState } from '../../components/ui.js';
+import { createPathField } from '../../components/path_field.js';
+
+// mayLeave(): resolves false when the user keeps unsaved edits of the open slot.
+// onFolder({dir, slots, changed}) after a folder was set; onOpen(slot) when a slot
+// is chosen.
+export function createFolderCard({ mayLeave, onFolder, onOpen }) {
+  const inUse = h('div', { class: 'saves-folder-in-use' });
+  const slotsBody = h('div', { class: 'saves-slots' });
+  const status = h('div', { class: 'saves-folder-status', id: 'saves-folder-status' });
+  const submit = h('button', { class: 'btn btn-primary', type: 'submit' }, 'Use folder');
+  const field = createPathField({
+    label: 'Save folder',
+    kind: 'folder',
+    name: 'save_dir',
+    placeholder: '…\\storage\\steam\\user\\<id>\\Main\\save',
+    hint: 'The folder that holds the SLOT_ folders of the game.',
+    trailing: submit,
+    describedBy: status.id,
+  });
+
+  let dir = null;
+  let slots = [];
+  let openSlot = null;
+  let busy = false;
+
+  const form = h('form', {
+    class: 'saves-folder-form',
+    novalidate: true,
+    'aria-label': 'Choose the save folder',
+    onsubmit: async (event) => {
+      event.preventDefault();
+      if (busy) return;
+      const wanted = field.value;
+      if (!wanted) {
+        field.input.setAttribute('aria-invalid', 'true');
+        replace(status, errorBox(new Error('Enter the path of a save folder')));
+        return;
+      }
+      const changing = wanted !== dir;
+      if (changing && !(await mayLeave())) return;
+      busy = true;
+      submit.disabled = true;
+      form.setAttribute('aria-busy', 'true');
+      try {
+        const answer = await apiPost('/api/set_dir', { dir: wanted }, { quiet: true });
+        field.input.removeAttribute('aria-invalid');
+        replace(status);
+        show({ dir: wanted, slots: Array.isArray(answer?.slots) ? answer.slots : [] });
+        onFolder({ dir, slots, changed: changing });
+      } catch (error) {
+        field.input.setAttribute('aria-invalid', 'true');
+        replace(status, errorBox(error, { title: 'This folder cannot be used' }));
+      } finally {
+        busy = false;
+        submit.disabled = false;
+        form.removeAttribute('aria-busy');
+      }
+    },
+  }, field.el, status);
+
+  function renderInUse() {
+    replace(inUse, dir
+      ? [h('span', { class: 'saves-folder-label', text: 'In use' }), h('span', { class: 'saves-folder-path mono', title: dir, text: dir }),
+          badge(`${slots.length} ${slots.length === 1 ? 'slot' : 'slots'}`, slots.length ? 'success' : 'warning')]
+      : [h('span', { class: 'saves-folder-label', text: 'In use' }), h('span', { class: 'muted', text: 'None' }), badge('Not found', 'warning')]);
+  }
+
+  function renderSlots() {
+    if (!dir) {
+      replace(slotsBody, emptyState({
+        compact: true,
+        iconName: 'folder',
+        title: 'No save folder found',
+        text: 'The game’s save folder was not found on this computer. Choose it above: it is the folder that holds SLOT_1, SLOT_2 and so on.',
+      }));
+      return;
+    }
+    if (slots.length === 0) {
+      replace(slotsBody, emptyState({
+        compact: true,
+        iconName: 'save',
+        title: 'No save slots in this folder',
+        text: 'A save slot is a folder named SLOT_ followed by a number. Start the game and save once, or choose another folder.',
+      }));
+      return;
+    }
+    replace(slotsBody, h('ul', { class: 'saves-slot-list', 'aria-label': 'Save slots' }, slots.map((slot) => h('li', null,
+      h('button', {
+        class: 'saves-slot',
+        type: 'button',
+        'aria-pressed': String(slot === openSlot),
+        dataset: { slot },
+        onclick: () => {
+          if (slot !== openSlot) onOpen(slot);
+        },
+      },
+      h('span', { class: 'saves-slot-icon' }, icon('save', { size: 18 })),
+      h('span', { class: 'saves-slot-name', text: slot }),
+      h('span', { class: 'saves-slot-state', text: slot === openSlot ? 'Open' : 'Open slot' }))))));
+  }
+
+  function show(next) {
+    dir = typeof next.dir === 'string' && next.dir !== '' ? next.dir : null;
+    slots = Array.isArray(next.slots) ? next.slots : [];
+    if (dir && !field.value) field.value = dir;
+    renderInUse();
+    renderSlots();
+  }
+
+  const el = card({ title: 'Save folder', iconName: 'folder', className: 'saves-folder-card', id: 'saves-folder-card' },
+    inUse, form, h('h3', { class: 'saves-subtitle', text: 'Slots' }), slotsBody);
+
+  return {
+    el,
+    show,
+    setOpen(slot) {
+      openSlot = slot;
+      renderSlots();
+    },
+    get dir() {
+      return dir;
+    },
+  };
+}

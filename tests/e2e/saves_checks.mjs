@@ -1,0 +1,321 @@
+// Browser checks of the Saves screen against the real program, on a save folder
+// written by save_fixture.mjs: choosing the folder, opening a slot, editing and
+// saving it with a backup, the change log, restoring the backup and clearing the
+// fog of one map. run.mjs runs them after its own checks.
+
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { MAP1, MAP2, decodeSsf1Raw, readCompleteSave, writeSaveFolder } from './save_fixture.mjs';
+
+const HERE = path.dirname(fileURLToPath(import.meta.url));
+const MAP1_LABEL = 'Map 1 · Storm Preparation';
+const MAP2_LABEL = 'Map 2 · Storm Aftermath';
+const AUTO_BACKUP = /^SLOT_1_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_auto$/;
+
+// h: the harness of run.mjs {ctx, expect, expectEqual, openArea, screens}.
+export function savesChecks({ ctx, expect, expectEqual, openArea, screens }) {
+  const state = { fixture: null, backupName: null, entries: 0 };
+  const page = () => ctx.page;
+  const shot = async (file, locator) => {
+    fs.mkdirSync(screens, { recursive: true });
+    const target = path.join(screens, file);
+    await (locator ?? page()).screenshot({ path: target, ...(locator ? {} : { fullPage: true }) });
+    expect(fs.statSync(target).size > 10_000, `${file} looks empty`);
+  };
+  const editor = () => page().locator('#saves-editor');
+  const field = (name) => editor().locator(`input[name="${name}"]`);
+  const tab = (label) => editor().getByRole('tab', { name: label });
+  const changeRows = (scope) =>
+    scope.locator('.changelog-table tbody tr').evaluateAll((rows) =>
+      rows.map((r) => [...r.querySelectorAll('td')].filter((td) => !td.classList.contains('changelog-arrow')).map((td) => td.textContent.trim())));
+  const waitLoaded = async (slot) => {
+    await editor().locator('#saves-editor-title').filter({ hasText: slot }).waitFor();
+    await field('companyName').waitFor();
+  };
+  const slot1 = () => state.fixture.slots.SLOT_1.dir;
+
+  return [
+    {
+      name: 'saves: node unit tests of the screen’s data rules',
+      needsBrowser: false,
+      async run() {
+        const child = spawn(process.execPath, ['--test', '--test-reporter=tap', path.join(HERE, 'saves_model.test.mjs')], { stdio: ['ignore', 'pipe', 'pipe'] });
+        let output = '';
+        child.stdout.on('data', (d) => (output += d));
+        child.stderr.on('data', (d) => (output += d));
+        const [code] = await once(child, 'exit');
+        const shown = code === 0 ? output.split('\n').filter((line) => /^ok \d/.test(line)).join('\n') : output.trimEnd();
+        process.stdout.write(`${shown.replace(/^/gm, '    ')}\n`);
+        expect(code === 0, `node --test exited with ${code}`);
+      },
+    },
+    {
+      name: 'saves: a typed folder is refused or used, its slots are listed and a damaged slot shows the service’s error',
+      async run() {
+        state.fixture = writeSaveFolder(path.join(ctx.tmp, 'game saves'));
+        fs.mkdirSync(path.join(state.fixture.root, 'SLOT_9'));
+        fs.writeFileSync(path.join(state.fixture.root, 'SLOT_9', 'CompleteSave'), 'XXXX not a save file');
+        ctx.expectedFailures.add('/api/set_dir');
+        ctx.expectedFailures.add('/api/load/SLOT_9');
+
+        await page().setViewportSize({ width: 1200, height: 800 });
+        await openArea('Saves');
+        const card = page().locator('#saves-folder-card');
+        const input = card.locator('input[name="save_dir"]');
+        await input.fill(path.join(ctx.tmp, 'no such folder'));
+        await card.getByRole('button', { name: 'Use folder' }).click();
+        await card.locator('.error-box').filter({ hasText: 'This folder cannot be used' }).waitFor();
+        expectEqual(await input.getAttribute('aria-invalid'), 'true', 'folder input marked invalid');
+
+        await input.fill(state.fixture.root);
+        await input.press('Enter');
+        await card.locator('.saves-folder-path').filter({ hasText: state.fixture.root }).waitFor();
+        expectEqual(await card.locator('.error-box').count(), 0, 'error box gone after a good folder');
+        const slots = await card.locator('.saves-slot').evaluateAll((buttons) => buttons.map((b) => b.dataset.slot));
+        expectEqual(slots, ['SLOT_1', 'SLOT_2', 'SLOT_9'], 'slots listed');
+
+        await card.getByRole('button', { name: /SLOT_9/ }).click();
+        const box = editor().locator('.error-box');
+        await box.filter({ hasText: 'SLOT_9 could not be opened' }).waitFor();
+        await box.getByText('Not a valid Haulvane save file (missing SSF1 magic).', { exact: true }).waitFor();
+        await box.locator('summary', { hasText: 'Details' }).click();
+        expect((await box.locator('pre').textContent()).trim().length > 0, 'the trace is shown under Details');
+        expectEqual(await page().locator('#saves-reset-card').isVisible(), false, 'world resets hidden for a slot that did not open');
+        await shot('saves-folder-1200x800.png');
+      },
+    },
+    {
+      name: 'saves: a slot shows its trucks, is edited, guarded and saved with a backup, and the saved values come back',
+      async run() {
+        const p = page();
+        await p.locator('#saves-folder-card').getByRole('button', { name: /SLOT_1/ }).click();
+        await waitLoaded('SLOT_1');
+        expectEqual(await field('companyName').inputValue(), 'Northbound Haulage', 'company name');
+        expectEqual(await field('money').inputValue(), '1,000', 'money');
+        expectEqual(await field('xp').inputValue(), '5,400', 'xp');
+
+        await tab('Trucks').click();
+        const rows = editor().locator('.saves-trucks-table tbody tr[data-truck]');
+        const row = (id) => editor().locator(`.saves-trucks-table tr[data-truck="${id}"]`);
+        const tayga = row('tayga_6455b_dumptruck_res');
+        expectEqual(await tayga.locator('input').inputValue(), '3', 'owned tayga copies');
+        expectEqual((await tayga.locator('.saves-deployed').textContent()).trim(), `3${MAP1_LABEL} (2), ${MAP2_LABEL}`, 'deployed tayga copies');
+        expectEqual(await row('armiger_thunder_civilian_new').locator('input').inputValue(), '2', 'owned armiger copies');
+        await row('wayfarer_st7050_new').getByText('Extra content', { exact: true }).waitFor();
+        await row('epec_tc305_heavy_crane_new').getByText('Locked', { exact: true }).waitFor();
+        expectEqual(await row('n_and_s_700s_tower_crane').count(), 0, 'blocked truck listed');
+        expectEqual(await row('base_hollander_m7_trench_digger_res').count(), 0, 'base_ twin listed');
+        const total = await rows.count();
+        await editor().getByRole('searchbox', { name: 'Search trucks' }).fill('tayga dump');
+        await p.waitForFunction(() => document.querySelectorAll('.saves-trucks-table tbody tr[data-truck]:not([hidden])').length === 1);
+        await editor().getByRole('searchbox', { name: 'Search trucks' }).fill('');
+        await editor().getByRole('combobox', { name: 'Show' }).selectOption('owned');
+        const owned = await editor().locator('.saves-trucks-table tbody tr[data-truck]:not([hidden])').evaluateAll((r) => r.map((x) => x.dataset.truck));
+        expectEqual(owned.sort(), ['armiger_thunder_civilian_new', 'mule_t1_cargo_res', 'tayga_6455b_dumptruck_res', 'wayfarer_st7050_new'], 'owned trucks');
+        expect(total > owned.length, 'the whole catalogue is listed');
+        const taygaName = (await tayga.locator('.saves-truck-title').textContent()).trim();
+
+        // The edits.
+        await tayga.locator('input').fill('2');
+        await tayga.getByText('Only 2 of 3 deployed copies stay on each map').waitFor();
+        await shot('saves-trucks-1200x800.png', editor());
+        await tab('General').click();
+        await field('companyName').fill('Southbound Logistics');
+        await field('money').fill('1250000');
+        await field('money').blur();
+        expectEqual(await field('money').inputValue(), '1,250,000', 'money grouped after leaving the field');
+        await tab('Difficulty').click();
+        await editor().getByRole('combobox', { name: 'Bridge Costs' }).selectOption({ label: 'Tough' });
+        await editor().locator('.saves-option[data-key="bridges"] .saves-option-desc').getByText('Tough — Bridge construction', { exact: false }).waitFor();
+        await editor().locator('.saves-bar').getByText('Unsaved changes', { exact: true }).waitFor();
+        expectEqual(await tab('General').evaluate((t) => t.classList.contains('tab-changed')), true, 'General marked as changed');
+        expectEqual(await tab('Maps').evaluate((t) => t.classList.contains('tab-changed')), false, 'Maps not marked');
+        await shot('saves-difficulty-1200x800.png');
+
+        // Switching slots asks first; keeping the edits keeps them.
+        await p.locator('#saves-folder-card').getByRole('button', { name: /SLOT_2/ }).click();
+        const dialog = p.getByRole('dialog', { name: 'Leave without saving?' });
+        await dialog.waitFor();
+        await dialog.getByRole('button', { name: 'Keep editing' }).click();
+        await dialog.waitFor({ state: 'detached' });
+        expectEqual(await editor().locator('#saves-editor-title').textContent(), 'SLOT_1', 'slot after keeping the edits');
+        await p.getByRole('navigation', { name: 'Areas' }).getByRole('link', { name: 'Home', exact: true }).click();
+        await dialog.getByRole('button', { name: 'Keep editing' }).click();
+        await dialog.waitFor({ state: 'detached' });
+        expectEqual(await p.evaluate(() => location.hash), '#/saves/SLOT_1', 'hash after keeping the edits');
+        await tab('General').click();
+        expectEqual(await field('money').inputValue(), '1,250,000', 'money kept');
+
+        // A refused save shows the service's error and keeps every edit.
+        ctx.expectedFailures.add('/api/save/SLOT_1');
+        await p.route('**/api/save/SLOT_1', (route) => route.fulfill({
+          status: 500, contentType: 'application/json', body: JSON.stringify({ error: 'No space left on device', trace: 'writing CompleteSave' }),
+        }), { times: 1 });
+        await editor().getByRole('button', { name: 'Save changes' }).click();
+        const refused = editor().locator('.saves-bar .error-box');
+        await refused.filter({ hasText: 'SLOT_1 was not saved' }).filter({ hasText: 'No space left on device' }).waitFor();
+        expectEqual([await field('money').inputValue(), await field('companyName').inputValue()], ['1,250,000', 'Southbound Logistics'], 'edits after a refused save');
+        await editor().locator('.saves-bar').getByText('Unsaved changes', { exact: true }).waitFor();
+        expectEqual(readCompleteSave(slot1()).SslValue.money, 1000, 'money on disk after a refused save');
+
+        // Save with a backup.
+        const backup = editor().getByRole('checkbox', { name: 'Back up before saving' });
+        expectEqual(await backup.isChecked(), true, 'backup before saving is on by default');
+        const answered = p.waitForResponse((r) => r.url().endsWith('/api/save/SLOT_1'));
+        await editor().getByRole('button', { name: 'Save changes' }).click();
+        const answer = await (await answered).json();
+        const result = editor().locator('.saves-result');
+        await result.waitFor();
+        expectEqual(await refused.count(), 0, 'error box gone after the save');
+        // The table shows the program's change log as it came, and it holds the four edits.
+        const log = await changeRows(result);
+        const categories = { general: 'General', difficulty: 'Difficulty', trucks: 'Trucks' };
+        expectEqual(log, answer.changelog.map((e) => [e.field, e.from, e.to, categories[e.category] ?? e.category]), 'change log table');
+        for (const row of [
+          ['Company Name', 'Northbound Haulage', 'Southbound Logistics', 'General'],
+          ['Money', '$1,000', '$1,250,000', 'General'],
+          ['Difficulty: Bridge Costs', 'Normal', 'Tough', 'Difficulty'],
+          [`Truck owned: ${taygaName}`, '3', '2', 'Trucks'],
+        ]) {
+          expect(log.some((r) => JSON.stringify(r) === JSON.stringify(row)), `change log row ${JSON.stringify(row)} in ${JSON.stringify(log)}`);
+        }
+        state.entries = log.length;
+        state.backupName = (await result.locator('.saves-result-backup .mono').textContent()).trim();
+        expect(AUTO_BACKUP.test(state.backupName), `backup name ${state.backupName}`);
+        await p.locator('.toast-success').filter({ hasText: 'SLOT_1 saved' }).waitFor();
+        await shot('saves-saved-1200x800.png');
+
+        // Loaded again from the program: the new values, nothing unsaved.
+        await editor().locator('.saves-bar').getByText('No unsaved changes', { exact: true }).waitFor();
+        expectEqual(await field('money').inputValue(), '1,250,000', 'money after the reload');
+        expectEqual(await field('companyName').inputValue(), 'Southbound Logistics', 'company after the reload');
+
+        // What was written: the edits and nothing else.
+        const saved = readCompleteSave(slot1()).SslValue;
+        const before = state.fixture.slots.SLOT_1.document.SslValue;
+        expectEqual([saved.money, saved.companyName, saved.hardmodeOptions.bridges], [1250000, 'Southbound Logistics', 2], 'saved values');
+        expectEqual(saved.storedTrucks.tayga_6455b_dumptruck_res, [0, 1], 'saved tayga copies');
+        expectEqual(Object.keys(saved.fobsResources), Object.keys(before.fobsResources), 'maps with resources');
+        expectEqual(Object.keys(saved.recoveryCoins), Object.keys(before.recoveryCoins), 'maps with recovery coins');
+        expectEqual(saved.profileStatistics, before.profileStatistics, 'statistics');
+        expectEqual(saved.unlockedLevels, before.unlockedLevels, 'unlocked maps');
+        expect(fs.readFileSync(path.join(slot1(), 'CompleteSaveBackup')).equals(fs.readFileSync(path.join(slot1(), 'CompleteSave'))), 'CompleteSaveBackup equals CompleteSave');
+
+        // A fresh page at #/saves/SLOT_1 opens the slot of the remembered folder.
+        await p.goto('about:blank');
+        await p.goto(`${ctx.base}#/saves/SLOT_1`);
+        await waitLoaded('SLOT_1');
+        expectEqual(await field('money').inputValue(), '1,250,000', 'money on a fresh page');
+      },
+    },
+    {
+      name: 'saves: the auto backup is listed with its change log, and restoring it after confirming brings back the old values',
+      async run() {
+        const p = page();
+        const list = p.locator('#saves-backups-card');
+        const item = list.locator(`.saves-backup[data-name="${state.backupName}"]`);
+        await item.waitFor();
+        expectEqual(await item.getAttribute('data-kind'), 'auto', 'kind of the save backup');
+        await item.getByText('Auto', { exact: true }).waitFor();
+        // The summary is of the save as it was before.
+        await item.locator('.saves-backup-summary').filter({ hasText: 'Northbound Haulage' }).filter({ hasText: '$1,000' }).waitFor();
+        await item.locator('summary').filter({ hasText: `Change log · ${state.entries} entries` }).click();
+        const log = await changeRows(item);
+        expect(log.some((r) => JSON.stringify(r) === JSON.stringify(['Money', '$1,000', '$1,250,000', 'General'])), `money entry in the stored change log ${JSON.stringify(log)}`);
+        await shot('saves-backups.png', list);
+
+        // Cancel first: nothing is restored.
+        await item.getByRole('button', { name: `Restore ${state.backupName}` }).click();
+        let dialog = p.getByRole('dialog', { name: 'Restore SLOT_1 from this backup?' });
+        await dialog.waitFor();
+        await shot('saves-restore-dialog-1200x800.png');
+        await p.keyboard.press('Escape');
+        await dialog.waitFor({ state: 'detached' });
+        expectEqual(readCompleteSave(slot1()).SslValue.money, 1250000, 'money after cancelling');
+
+        await item.getByRole('button', { name: `Restore ${state.backupName}` }).click();
+        dialog = p.getByRole('dialog', { name: 'Restore SLOT_1 from this backup?' });
+        await dialog.getByRole('button', { name: 'Restore' }).click();
+        await list.locator('.saves-notice').filter({ hasText: `SLOT_1 was restored from ${state.backupName}` }).waitFor();
+        await editor().locator('.saves-notice').filter({ hasText: 'has been loaded again' }).waitFor();
+        await field('money').waitFor();
+        expectEqual(await field('money').inputValue(), '1,000', 'money after the restore');
+        expectEqual(await field('companyName').inputValue(), 'Northbound Haulage', 'company after the restore');
+        expectEqual(readCompleteSave(slot1()).SslValue.money, 1000, 'money on disk after the restore');
+        const pre = list.locator('.saves-backup[data-name^="SLOT_1_"][data-name$="_prerestore"]');
+        await pre.waitFor();
+        expectEqual(await pre.getAttribute('data-kind'), 'manual', 'kind of the pre-restore backup');
+        // The program's copy was dropped by the restore; the screen loaded the slot again, so saving works.
+        await field('xp').fill('5401');
+        await editor().getByRole('button', { name: 'Save changes' }).click();
+        await editor().locator('.saves-result').filter({ hasText: 'SLOT_1 saved' }).waitFor();
+        expectEqual(readCompleteSave(slot1()).SslValue.xp, 5401, 'xp saved after the restore');
+      },
+    },
+    {
+      name: 'saves: clearing the fog of one map backs the slot up, zeroes the file past its first 16 bytes and records it',
+      async run() {
+        const p = page();
+        const card = p.locator('#saves-reset-card');
+        const fogFile = (map) => path.join(slot1(), `${map}_fog_of_war`);
+        const original = state.fixture.payloads[`SLOT_1/${MAP2}_fog_of_war`];
+        const untouched = fs.readFileSync(fogFile(MAP1));
+
+        await card.getByRole('checkbox', { name: MAP2_LABEL }).check();
+        await card.getByRole('button', { name: 'Clear fog of war' }).click();
+        const dialog = p.getByRole('dialog', { name: `Clear fog of war on ${MAP2_LABEL}?` });
+        await dialog.getByRole('button', { name: 'Clear fog of war' }).click();
+        const results = card.locator('.saves-reset-results');
+        await results.locator('.saves-reset-done').filter({ hasText: 'Fog cleared on:' }).waitFor();
+        expectEqual(await results.locator('.saves-reset-names li').evaluateAll((li) => li.map((x) => x.textContent)), [MAP2_LABEL], 'maps cleared');
+        const backupName = (await results.locator('.mono').first().textContent()).trim();
+        expect(/^SLOT_1_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d$/.test(backupName), `manual backup name ${backupName}`);
+        expectEqual(await changeRows(results), [[`Fog cleared (${MAP2_LABEL})`, 'Fogged', 'Cleared', 'Maps']], 'recorded entries');
+
+        const cleared = decodeSsf1Raw(fs.readFileSync(fogFile(MAP2)));
+        expectEqual(cleared.length, original.length, 'payload length after clearing');
+        expect(cleared.subarray(0, 16).equals(original.subarray(0, 16)), 'first 16 payload bytes kept');
+        expect(cleared.subarray(16).every((b) => b === 0), 'payload past 16 bytes is zero');
+        expect(fs.readFileSync(fogFile(MAP1)).equals(untouched), 'the fog of the other map is untouched');
+
+        // The list is read again once the entry is recorded; the entry comes last (a restored
+        // slot may bring an older changelog.json along into the backup).
+        const item = p.locator(`#saves-backups-card .saves-backup[data-name="${backupName}"]`);
+        await p.waitForFunction(({ name, field }) => {
+          const rows = document.querySelectorAll(`#saves-backups-card .saves-backup[data-name="${name}"] .changelog-table tbody tr`);
+          return rows.length > 0 && rows[rows.length - 1].querySelector('.changelog-field').textContent === field;
+        }, { name: backupName, field: `Fog cleared (${MAP2_LABEL})` });
+        await item.locator('summary').filter({ hasText: /^Change log · \d+ entr/ }).click();
+        const stored = await changeRows(item);
+        expectEqual(stored[stored.length - 1], [`Fog cleared (${MAP2_LABEL})`, 'Fogged', 'Cleared', 'Maps'], 'last entry of the manual backup’s change log');
+        await shot('saves-world-reset.png', card);
+      },
+    },
+    {
+      name: 'saves: at 960×640 the open slot fits the window; its tables scroll inside their frame',
+      async run() {
+        const p = page();
+        await p.setViewportSize({ width: 960, height: 640 });
+        try {
+          for (const label of ['Maps', 'Trucks', 'Resources']) {
+            await tab(label).click();
+            const overflow = await p.evaluate(() => {
+              const main = document.getElementById('app-main');
+              return { document: document.scrollingElement.scrollWidth - window.innerWidth, main: main.scrollWidth - main.clientWidth };
+            });
+            expect(overflow.document <= 0 && overflow.main <= 0, `${label} overflows sideways by ${JSON.stringify(overflow)}`);
+          }
+          await tab('Maps').click();
+          await p.evaluate(() => document.querySelectorAll('.toast').forEach((t) => t.remove()));
+          await shot('saves-maps-960x640.png');
+        } finally {
+          await p.setViewportSize({ width: 1200, height: 800 });
+        }
+      },
+    },
+  ];
+}
