@@ -1,5 +1,5 @@
-// Display forms (truck names, play times) and the free-name makers for config
-// files and snapshots.
+// Display forms (truck names, play times), calendar steps of local times and
+// the free-name makers for config files and snapshots.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/app_paths.h"
+#include "core/clock.h"
 #include "core/files.h"
 #include "core/helpers.h"
 #include "core/name_makers.h"
@@ -24,6 +25,21 @@ std::string repeat(std::string_view piece, int times) {
   std::string out;
   for (int i = 0; i < times; ++i) out += piece;
   return out;
+}
+
+TEST(LocalTime, PlusSecondsFollowsTheCalendar) {
+  struct Case {
+    LocalTime start;
+    long long seconds;
+    const char* stamp;
+  } cases[] = {
+      {{2025, 3, 1, 14, 5, 9}, 1, "2025-03-01_14-05-10"},
+      {{2024, 12, 31, 23, 59, 59}, 1, "2025-01-01_00-00-00"},
+      {{2024, 2, 28, 23, 59, 30}, 45, "2024-02-29_00-00-15"},
+      {{2025, 3, 1, 0, 0, 0}, -1, "2025-02-28_23-59-59"},
+      {{2025, 3, 1, 10, 0, 0}, 3600 * 24 * 365, "2026-03-01_10-00-00"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.start.plus_seconds(c.seconds).stamp(), c.stamp);
 }
 
 TEST(PrettifyTruck, Table) {

@@ -333,9 +333,14 @@ TEST_F(SaveRoutes, BackupsListWithTheirKindTimeSummaryAndChangeLog) {
   ASSERT_EQ(manual.status, 200);
   fs::path manual_dir = backup_root() / (std::string("SLOT_1_") + kStamp);
   EXPECT_EQ(manual.body.at("path"), Json(manual_dir.string()));
-  // The same second again collides with the first.
-  EXPECT_EQ(post("/api/backup/SLOT_1", "").status, 500);
-  EXPECT_EQ(post("/api/backup/SLOT_8", "").status, 500);
+  // The same second again takes the next free one, so both backups are kept.
+  Answer second = post("/api/backup/SLOT_1", "");
+  ASSERT_EQ(second.status, 200);
+  EXPECT_EQ(second.body.at("path"), Json((backup_root() / "SLOT_1_2025-03-01_14-05-10").string()));
+  fs::remove_all(backup_root() / "SLOT_1_2025-03-01_14-05-10");
+  Answer missing = post("/api/backup/SLOT_8", "");
+  EXPECT_EQ(missing.status, 500);
+  EXPECT_EQ(missing.body.at("error"), Json("Slot folder SLOT_8 not found"));
 
   fs::path older = backup_root() / "SLOT_1_2025-02-01_10-00-00_prerestore";
   fs::path migrated = backup_root() / "oldsave";
@@ -433,6 +438,20 @@ TEST_F(SaveRoutes, RestorePutsTheBackupInPlaceAndForgetsTheLoadedBytes) {
   EXPECT_EQ(file(slot_ / "rb_map_01_storm_preparation_fog_of_war"), "not in the backup");
   EXPECT_EQ(file(pre / "CompleteSave"), edited);
   EXPECT_EQ(post("/api/save/SLOT_1", "{}").body.at("error"), Json("Slot not loaded"));
+
+  // An entry that cannot take its place fails the restore; what was in place
+  // stays whole, no temp copy is left and the pre-restore backup is kept.
+  fs::remove_all(backup_root() / backup / "sub");
+  atomic_write(backup_root() / backup / "sub", "a file where the slot has a folder");
+  Answer failed =
+      post("/api/restore_backup", json_text::compact(JsonObject{{"backup_name", backup}}));
+  EXPECT_EQ(failed.status, 500);
+  EXPECT_NE(failed.body.at("trace").as_string().find("copying the backup"), std::string::npos);
+  EXPECT_EQ(file(slot_ / "sub" / "kept"), "from the backup");
+  EXPECT_TRUE(fs::is_directory(backup_root() / "SLOT_1_2025-03-01_14-05-10_prerestore"));
+  for (const auto& e : fs::directory_iterator(slot_)) {
+    EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
+  }
 }
 
 // A map file whose payload is `n` bytes 1, 2, 3, ...

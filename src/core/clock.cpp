@@ -1,5 +1,6 @@
 #include "core/clock.h"
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 
@@ -40,6 +41,26 @@ std::string LocalTime::iso() const {
     s += buf;
   }
   return s;
+}
+
+LocalTime LocalTime::plus_seconds(long long seconds) const {
+  using namespace std::chrono;
+  sys_days days{year_month_day{std::chrono::year{year},
+                               std::chrono::month{static_cast<unsigned>(month)},
+                               std::chrono::day{static_cast<unsigned>(day)}}};
+  long long total = (days.time_since_epoch().count() * 86400LL) + hour * 3600LL + minute * 60LL +
+                    second + seconds;
+  long long day_count = total >= 0 ? total / 86400 : -((-total + 86399) / 86400);
+  long long rest = total - day_count * 86400;
+  year_month_day ymd{sys_days{std::chrono::days{day_count}}};
+  LocalTime out = *this;
+  out.year = static_cast<int>(ymd.year());
+  out.month = static_cast<int>(static_cast<unsigned>(ymd.month()));
+  out.day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+  out.hour = static_cast<int>(rest / 3600);
+  out.minute = static_cast<int>(rest % 3600 / 60);
+  out.second = static_cast<int>(rest % 60);
+  return out;
 }
 
 LocalTime SystemClock::to_local(std::chrono::system_clock::time_point t) {

@@ -17,6 +17,10 @@ struct LocalTime {
   std::string display() const;    // YYYY-MM-DD HH:MM:SS
   std::string log_stamp() const;  // YYYY-MM-DD HH:MM:SS,mmm
   std::string iso() const;        // YYYY-MM-DDTHH:MM:SS[.ffffff], fraction left out when zero
+
+  // The same wall-clock reading `seconds` later, on the calendar (no zone, so
+  // no daylight-saving jumps): 23:59:59 plus one is 00:00:00 of the next day.
+  LocalTime plus_seconds(long long seconds) const;
 };
 
 class Clock {

@@ -264,12 +264,10 @@ JsonObject SaveEditor::save(const std::string& slot, const JsonObject& request) 
     return std::make_shared<const std::string>(encode_completesave(*bytes, document));
   });
 
-  std::optional<fs::path> backup_dir;
-  std::string stamp;
+  std::optional<Backup> backup;
   if (do_backup) {
-    stamp = env_.clock->now().stamp();
-    backup_dir = steps.run("backing up the slot folder",
-                           [&] { return copy_slot_to_backup(slot_dir, slot, stamp, "_auto"); });
+    backup = steps.run("backing up the slot folder",
+                       [&] { return copy_slot_to_backup(slot_dir, slot, "_auto"); });
   }
 
   steps.run("writing CompleteSave", [&] {
@@ -281,17 +279,17 @@ JsonObject SaveEditor::save(const std::string& slot, const JsonObject& request) 
   JsonArray changelog = steps.run("comparing the save before and after", [&] {
     return compute_changelog(old_value, ssl_value_of(document));
   });
-  if (backup_dir) {
+  if (backup) {
     steps.run("writing the change log", [&] {
-      write_changelog(*backup_dir, JsonObject{{"version", 1},
-                                              {"slot", slot},
-                                              {"timestamp", stamp},
-                                              {"created", env_.clock->now().iso()},
-                                              {"changes", changelog}});
+      write_changelog(backup->folder, JsonObject{{"version", 1},
+                                                 {"slot", slot},
+                                                 {"timestamp", backup->stamp},
+                                                 {"created", env_.clock->now().iso()},
+                                                 {"changes", changelog}});
     });
   }
   return JsonObject{{"ok", true},
-                    {"backup_name", backup_dir ? Json(backup_dir->filename().string()) : Json()},
+                    {"backup_name", backup ? Json(backup->folder.filename().string()) : Json()},
                     {"changelog", std::move(changelog)}};
 }
 
@@ -343,35 +341,47 @@ void SaveEditor::append_changelog(const JsonObject& request) {
 
 // ---------------------------------------------------------------- backups
 
-fs::path SaveEditor::copy_slot_to_backup(const fs::path& slot_dir, const std::string& slot,
-                                         const std::string& stamp,
-                                         const std::string& suffix) const {
+SaveEditor::Backup SaveEditor::copy_slot_to_backup(const fs::path& slot_dir,
+                                                   const std::string& slot,
+                                                   const std::string& suffix) {
+  constexpr int kMaxLaterSeconds = 3600;
   std::error_code ec;
   if (!fs::is_directory(slot_dir, ec))
     throw std::runtime_error("Slot folder " + slot + " not found");
-  fs::path target = paths_.get_save_backup_dir() / (slot + "_" + stamp + suffix);
-  if (fs::exists(fs::symlink_status(target, ec))) {
-    throw std::runtime_error("A backup named " + target.filename().string() + " already exists");
+  fs::path root = paths_.get_save_backup_dir();
+  std::lock_guard lock(backup_names_mutex_);
+  LocalTime now = env_.clock->now();
+  Backup backup;
+  for (int later = 0;; ++later) {
+    backup.stamp = now.plus_seconds(later).stamp();
+    backup.folder = root / (slot + "_" + backup.stamp + suffix);
+    if (!fs::exists(fs::symlink_status(backup.folder, ec))) break;
+    if (later == kMaxLaterSeconds) {
+      throw std::runtime_error("A backup named " + backup.folder.filename().string() +
+                               " already exists");
+    }
   }
   try {
-    copy_tree_keep_times(slot_dir, target);
+    copy_tree_keep_times(slot_dir, backup.folder);
     // A change log in the slot came there with a restore and belongs to the
     // backup it was restored from; this backup starts without one.
-    if (fs::remove(target / kChangelog)) fs::last_write_time(target, fs::last_write_time(slot_dir));
+    if (fs::remove(backup.folder / kChangelog)) {
+      fs::last_write_time(backup.folder, fs::last_write_time(slot_dir));
+    }
   } catch (...) {
     // A copy that failed part-way is no backup; leaving it would offer a
     // half slot for restoring later.
-    fs::remove_all(target, ec);
+    fs::remove_all(backup.folder, ec);
     throw;
   }
-  return target;
+  return backup;
 }
 
 fs::path SaveEditor::backup(const std::string& slot) {
   fs::path dir = require_save_dir();
   try {
     if (!is_plain_name(slot)) throw std::runtime_error("Slot folder " + slot + " not found");
-    return copy_slot_to_backup(dir / slot, slot, env_.clock->now().stamp(), "");
+    return copy_slot_to_backup(dir / slot, slot, "").folder;
   } catch (const std::exception& e) {
     throw ApiError(500, e.what());
   }
@@ -435,7 +445,7 @@ JsonObject SaveEditor::restore_backup(const JsonObject& request) {
   std::lock_guard slot_guard(*lock_ptr);
   Steps steps("restoring " + name);
   fs::path pre = steps.run("backing up the slot before restoring", [&] {
-    return copy_slot_to_backup(slot_dir, *slot, env_.clock->now().stamp(), "_prerestore");
+    return copy_slot_to_backup(slot_dir, *slot, "_prerestore").folder;
   });
   // Each entry is copied beside its place and renamed over it, so a failure
   // leaves every file either as it was or fully restored.

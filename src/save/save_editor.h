@@ -69,10 +69,15 @@ class SaveEditor {
   void set_cached(const std::filesystem::path& slot_dir, std::shared_ptr<const std::string> bytes);
   void drop_cached(const std::filesystem::path& slot_dir);
   std::shared_ptr<std::mutex> slot_lock(const std::filesystem::path& slot_dir);
-  // Copies the slot folder to `<slot>_<stamp><suffix>` in the save backup folder.
-  std::filesystem::path copy_slot_to_backup(const std::filesystem::path& slot_dir,
-                                            const std::string& slot, const std::string& stamp,
-                                            const std::string& suffix) const;
+  // Copies the slot folder to `<slot>_<stamp><suffix>` in the save backup
+  // folder, stamped with the local time now, or with the next second free for
+  // that name when a backup of the same slot and kind took this one.
+  struct Backup {
+    std::filesystem::path folder;
+    std::string stamp;
+  };
+  Backup copy_slot_to_backup(const std::filesystem::path& slot_dir, const std::string& slot,
+                             const std::string& suffix);
   void write_changelog(const std::filesystem::path& backup_dir, const Json& log) const;
 
   const Environment& env_;
@@ -84,6 +89,7 @@ class SaveEditor {
   std::filesystem::path current_dir_;
   std::map<std::string, std::shared_ptr<const std::string>> raw_cache_;
 
+  std::mutex backup_names_mutex_;  // choosing a free backup name and taking it
   std::mutex slot_locks_mutex_;
   std::map<std::string, std::shared_ptr<std::mutex>> slot_locks_;
 };
