@@ -171,18 +171,17 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, screens }) {
         const result = editor().locator('.saves-result');
         await result.waitFor();
         expectEqual(await refused.count(), 0, 'error box gone after the save');
-        // The table shows the program's change log as it came, and it holds the four edits.
+        // The table shows the program's change log as it came: the four edits and nothing else
+        // (the fixture's stored null for Quarry Zone Size reads as its default on both sides).
         const log = await changeRows(result);
         const categories = { general: 'General', difficulty: 'Difficulty', trucks: 'Trucks' };
         expectEqual(log, answer.changelog.map((e) => [e.field, e.from, e.to, categories[e.category] ?? e.category]), 'change log table');
-        for (const row of [
+        expectEqual(log, [
           ['Company Name', 'Northbound Haulage', 'Southbound Logistics', 'General'],
           ['Money', '$1,000', '$1,250,000', 'General'],
           ['Difficulty: Bridge Costs', 'Normal', 'Tough', 'Difficulty'],
           [`Truck owned: ${taygaName}`, '3', '2', 'Trucks'],
-        ]) {
-          expect(log.some((r) => JSON.stringify(r) === JSON.stringify(row)), `change log row ${JSON.stringify(row)} in ${JSON.stringify(log)}`);
-        }
+        ], 'change log rows');
         state.entries = log.length;
         state.backupName = (await result.locator('.saves-result-backup .mono').textContent()).trim();
         expect(AUTO_BACKUP.test(state.backupName), `backup name ${state.backupName}`);
@@ -282,8 +281,8 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, screens }) {
         expect(cleared.subarray(16).every((b) => b === 0), 'payload past 16 bytes is zero');
         expect(fs.readFileSync(fogFile(MAP1)).equals(untouched), 'the fog of the other map is untouched');
 
-        // The list is read again once the entry is recorded; the entry comes last (a restored
-        // slot may bring an older changelog.json along into the backup).
+        // The list is read again once the entry is recorded. The slot holds the change log
+        // that came with the restore, but a new backup leaves it out: the fog entry is its only one.
         const item = p.locator(`#saves-backups-card .saves-backup[data-name="${backupName}"]`);
         await p.waitForFunction(({ name, field }) => {
           const rows = document.querySelectorAll(`#saves-backups-card .saves-backup[data-name="${name}"] .changelog-table tbody tr`);
@@ -291,7 +290,7 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, screens }) {
         }, { name: backupName, field: `Fog cleared (${MAP2_LABEL})` });
         await item.locator('summary').filter({ hasText: /^Change log · \d+ entr/ }).click();
         const stored = await changeRows(item);
-        expectEqual(stored[stored.length - 1], [`Fog cleared (${MAP2_LABEL})`, 'Fogged', 'Cleared', 'Maps'], 'last entry of the manual backup’s change log');
+        expectEqual(stored, [[`Fog cleared (${MAP2_LABEL})`, 'Fogged', 'Cleared', 'Maps']], 'the manual backup’s change log');
         await shot('saves-world-reset.png', card);
       },
     },
