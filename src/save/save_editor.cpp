@@ -308,8 +308,7 @@ void SaveEditor::append_changelog(const JsonObject& request) {
     }
     return;
   }
-  static std::mutex changelog_mutex;  // appends to one file must not lose each other
-  std::lock_guard lock(changelog_mutex);
+  std::lock_guard lock(changelog_mutex_);
   try {
     fs::path backup_dir = paths_.get_save_backup_dir() / name;
     std::error_code ec;

@@ -90,6 +90,7 @@ class SaveEditor {
   std::map<std::string, std::shared_ptr<const std::string>> raw_cache_;
 
   std::mutex backup_names_mutex_;  // choosing a free backup name and taking it
+  std::mutex changelog_mutex_;     // appends to one change log must not lose each other
   std::mutex slot_locks_mutex_;
   std::map<std::string, std::shared_ptr<std::mutex>> slot_locks_;
 };
