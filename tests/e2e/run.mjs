@@ -229,25 +229,28 @@ async function horizontalOverflow() {
   });
 }
 
+// Runs a file of node unit tests of the page scripts; shows the test names on
+// success and the whole report on failure.
+async function runNodeTests(file) {
+  const child = spawn(process.execPath, ['--test', '--test-reporter=tap', path.join(HERE, file)], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let output = '';
+  child.stdout.on('data', (d) => (output += d));
+  child.stderr.on('data', (d) => (output += d));
+  const [code] = await once(child, 'exit');
+  const shown = code === 0 ? output.split('\n').filter((line) => /^ok \d/.test(line)).join('\n') : output.trimEnd();
+  process.stdout.write(`${shown.replace(/^/gm, '    ')}\n`);
+  expect(code === 0, `node --test of ${file} exited with ${code}`);
+}
+
 // ---------------------------------------------------------------- checks
 
 const checks = [
   {
     name: 'page scripts: node unit tests of the event-stream reader',
     needsBrowser: false,
-    async run() {
-      const child = spawn(process.execPath, ['--test', '--test-reporter=tap', path.join(HERE, 'events.test.mjs')], {
-        stdio: ['ignore', 'pipe', 'pipe'],
-      });
-      let output = '';
-      child.stdout.on('data', (d) => (output += d));
-      child.stderr.on('data', (d) => (output += d));
-      const [code] = await once(child, 'exit');
-      // The test names on success, the whole report on failure.
-      const shown = code === 0 ? output.split('\n').filter((line) => /^ok \d/.test(line)).join('\n') : output.trimEnd();
-      process.stdout.write(`${shown.replace(/^/gm, '    ')}\n`);
-      expect(code === 0, `node --test exited with ${code}`);
-    },
+    run: () => runNodeTests('events.test.mjs'),
   },
   {
     name: 'the program serves the page at / as UTF-8 HTML',
@@ -657,7 +660,7 @@ const checks = [
 ];
 
 // The Saves screen's checks run after these, before the console check that stays last.
-checks.splice(checks.length - 1, 0, ...savesChecks({ ctx, expect, expectEqual, openArea, screens: SCREENS }));
+checks.splice(checks.length - 1, 0, ...savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, screens: SCREENS }));
 
 // ---------------------------------------------------------------- runner
 

@@ -3,21 +3,17 @@
 // saving it with a backup, the change log, restoring the backup and clearing the
 // fog of one map. run.mjs runs them after its own checks.
 
-import { spawn } from 'node:child_process';
-import { once } from 'node:events';
 import fs from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 
 import { MAP1, MAP2, decodeSsf1Raw, readCompleteSave, writeSaveFolder } from './save_fixture.mjs';
 
-const HERE = path.dirname(fileURLToPath(import.meta.url));
 const MAP1_LABEL = 'Map 1 · Storm Preparation';
 const MAP2_LABEL = 'Map 2 · Storm Aftermath';
 const AUTO_BACKUP = /^SLOT_1_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_auto$/;
 
-// h: the harness of run.mjs {ctx, expect, expectEqual, openArea, screens}.
-export function savesChecks({ ctx, expect, expectEqual, openArea, screens }) {
+// The harness of run.mjs: {ctx, expect, expectEqual, openArea, runNodeTests, screens}.
+export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, screens }) {
   const state = { fixture: null, backupName: null, entries: 0 };
   const page = () => ctx.page;
   const shot = async (file, locator) => {
@@ -42,16 +38,7 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, screens }) {
     {
       name: 'saves: node unit tests of the screen’s data rules',
       needsBrowser: false,
-      async run() {
-        const child = spawn(process.execPath, ['--test', '--test-reporter=tap', path.join(HERE, 'saves_model.test.mjs')], { stdio: ['ignore', 'pipe', 'pipe'] });
-        let output = '';
-        child.stdout.on('data', (d) => (output += d));
-        child.stderr.on('data', (d) => (output += d));
-        const [code] = await once(child, 'exit');
-        const shown = code === 0 ? output.split('\n').filter((line) => /^ok \d/.test(line)).join('\n') : output.trimEnd();
-        process.stdout.write(`${shown.replace(/^/gm, '    ')}\n`);
-        expect(code === 0, `node --test exited with ${code}`);
-      },
+      run: () => runNodeTests('saves_model.test.mjs'),
     },
     {
       name: 'saves: a typed folder is refused or used, its slots are listed and a damaged slot shows the service’s error',
