@@ -120,6 +120,11 @@ const JsonObject& RouteRequest::object() const {
   return v.get_object();
 }
 
+const JsonObject& RouteRequest::object_or_empty() const {
+  static const JsonObject kEmpty;
+  return json().is_null() ? kEmpty : object();
+}
+
 void send_json(httplib::Response& res, const Json& v, int status) {
   res.status = status;
   res.set_content(json_text::answer(v), "application/json");

@@ -36,6 +36,8 @@ class RouteRequest {
   const Json& json() const;
   // The body as a JSON object; throws when it is not JSON or not an object.
   const JsonObject& object() const;
+  // As object(), but a body of JSON null counts as no members at all.
+  const JsonObject& object_or_empty() const;
 
  private:
   const httplib::Request& http_;

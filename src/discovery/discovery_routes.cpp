@@ -35,9 +35,7 @@ void api_vehicle_pak_path_info(Editor& editor, const app::RouteRequest&, httplib
 
 void api_vehicle_set_pak_path(Editor& editor, const app::RouteRequest& req,
                               httplib::Response& res) {
-  // A body of JSON null counts as no members at all.
-  static const JsonObject kEmpty;
-  const JsonObject& body = req.json().is_null() ? kEmpty : req.object();
+  const JsonObject& body = req.object_or_empty();
   // Anything but a text cannot name a file, and is refused as an empty path.
   std::string path;
   if (auto it = body.find("path"); it != body.end() && it->value().is_string()) {

@@ -55,22 +55,15 @@ class Steps {
   std::string operation_;
 };
 
-const JsonObject kNoMembers;
-
-const Json* member(const JsonObject& o, std::string_view key) {
-  auto it = o.find(key);
-  return it == o.end() ? nullptr : &it->value();
-}
-
 // A request member read as text; anything but a text counts as missing.
 std::string text_member(const JsonObject& o, std::string_view key) {
-  const Json* v = member(o, key);
+  const Json* v = o.if_contains(key);
   return v && v->is_string() ? std::string(v->get_string()) : std::string();
 }
 
 // A request member that must hold a non-empty array; nullptr otherwise.
 const JsonArray* nonempty_array(const JsonObject& o, std::string_view key) {
-  const Json* v = member(o, key);
+  const Json* v = o.if_contains(key);
   if (!v || !v->is_array() || v->get_array().empty()) return nullptr;
   return &v->get_array();
 }
@@ -79,14 +72,6 @@ std::string read_whole(const fs::path& file) {
   std::optional<std::string> bytes = read_file_bytes(file);
   if (!bytes) throw std::runtime_error("Cannot read " + file.string());
   return std::move(*bytes);
-}
-
-const JsonObject& ssl_value_of(const Json& document) {
-  if (!document.is_object()) throw std::runtime_error("The save document is not a JSON object");
-  const Json* v = member(document.get_object(), "SslValue");
-  if (!v) return kNoMembers;
-  if (!v->is_object()) throw std::runtime_error("SslValue is not an object");
-  return v->get_object();
 }
 
 // Writes an SSF1 map file's payload back with everything after its first 16
@@ -109,7 +94,7 @@ JsonObject SaveEditor::init() {
   Json save_dir = nullptr;
   JsonObject settings = settings_.load_settings();
   std::error_code ec;
-  if (const Json* last = member(settings, "last_save_dir");
+  if (const Json* last = settings.if_contains("last_save_dir");
       last && last->is_string() && !last->get_string().empty() &&
       fs::is_directory(fs::path(std::string(last->get_string())), ec)) {
     save_dir = *last;
@@ -143,10 +128,8 @@ JsonArray SaveEditor::list_slots(const fs::path& folder) {
   }
   JsonArray slots;
   for (const FolderEntry& e : *entries) {
-    std::string upper = e.name;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; });
-    if (e.is_dir && upper.starts_with("SLOT_") && upper != "SLOT_TEMP") slots.emplace_back(e.name);
+    std::string lower = ascii_lower(e.name);
+    if (e.is_dir && lower.starts_with("slot_") && lower != "slot_temp") slots.emplace_back(e.name);
   }
   return slots;
 }
@@ -252,7 +235,7 @@ JsonObject SaveEditor::save(const std::string& slot, const JsonObject& request) 
   const JsonObject old_value =
       steps.run("reading SslValue", [&] { return ssl_value_of(document); });
   bool do_backup = false;
-  if (const Json* flag = member(request, "do_backup")) do_backup = truth_value(*flag);
+  if (const Json* flag = request.if_contains("do_backup")) do_backup = truth_value(*flag);
 
   // The whole request is applied and encoded before anything is written, so a
   // bad request leaves the slot and the backup folder untouched.
@@ -303,7 +286,7 @@ void SaveEditor::append_changelog(const JsonObject& request) {
   std::string name = text_member(request, "backup_name");
   const JsonArray* changes = nonempty_array(request, "changes");
   if (name.empty() || !changes) {
-    if (const Json* c = member(request, "changes"); !name.empty() && c && !c->is_array()) {
+    if (const Json* c = request.if_contains("changes"); !name.empty() && c && !c->is_array()) {
       throw ApiError(500, "changes is not an array");
     }
     return;

@@ -7,12 +7,6 @@ namespace haulvane::save {
 
 namespace {
 
-// A body of JSON null counts as no members at all.
-const JsonObject& body_object(const app::RouteRequest& req) {
-  static const JsonObject kEmpty;
-  return req.json().is_null() ? kEmpty : req.object();
-}
-
 void api_init(Editor& editor, const app::RouteRequest&, httplib::Response& res) {
   app::send_json(res, editor.saves().init());
 }
@@ -22,7 +16,7 @@ void api_manifest(Editor& editor, const app::RouteRequest&, httplib::Response& r
 }
 
 void api_set_dir(Editor& editor, const app::RouteRequest& req, httplib::Response& res) {
-  const JsonObject& body = body_object(req);
+  const JsonObject& body = req.object_or_empty();
   std::string dir;
   if (auto it = body.find("dir"); it != body.end() && it->value().is_string()) {
     dir = std::string(it->value().get_string());
@@ -39,11 +33,11 @@ void api_load(Editor& editor, const app::RouteRequest& req, httplib::Response& r
 }
 
 void api_save(Editor& editor, const app::RouteRequest& req, httplib::Response& res) {
-  app::send_json(res, editor.saves().save(req.param("slot"), body_object(req)));
+  app::send_json(res, editor.saves().save(req.param("slot"), req.object_or_empty()));
 }
 
 void api_append_changelog(Editor& editor, const app::RouteRequest& req, httplib::Response& res) {
-  editor.saves().append_changelog(body_object(req));
+  editor.saves().append_changelog(req.object_or_empty());
   app::send_json(res, JsonObject{{"ok", true}});
 }
 
@@ -57,15 +51,15 @@ void api_list_backups(Editor& editor, const app::RouteRequest&, httplib::Respons
 }
 
 void api_restore_backup(Editor& editor, const app::RouteRequest& req, httplib::Response& res) {
-  app::send_json(res, editor.saves().restore_backup(body_object(req)));
+  app::send_json(res, editor.saves().restore_backup(req.object_or_empty()));
 }
 
 void api_clear_fog(Editor& editor, const app::RouteRequest& req, httplib::Response& res) {
-  app::send_json(res, editor.saves().clear_fog(body_object(req)));
+  app::send_json(res, editor.saves().clear_fog(req.object_or_empty()));
 }
 
 void api_reset_map_files(Editor& editor, const app::RouteRequest& req, httplib::Response& res) {
-  app::send_json(res, editor.saves().reset_map_files(body_object(req)));
+  app::send_json(res, editor.saves().reset_map_files(req.object_or_empty()));
 }
 
 }  // namespace

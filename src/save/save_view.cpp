@@ -26,13 +26,6 @@ std::string path(std::string_view a, std::string_view b) {
   return out;
 }
 
-const JsonObject& ssl_of(const Json& document) {
-  static const JsonObject kEmpty;
-  const JsonObject& doc = expect_object(document, "the save document");
-  const JsonObject* ssl = find_object(doc, kSsl, kSsl);
-  return ssl ? *ssl : kEmpty;
-}
-
 // A number member that the play statistics show in a computed form; absent is 0.
 double number_or_zero(const JsonObject& ssl, std::string_view key) {
   const Json* v = ssl.if_contains(key);
@@ -332,8 +325,15 @@ JsonObject difficulty_view(const JsonObject& ssl_value) {
   return out;
 }
 
+const JsonObject& ssl_value_of(const Json& document) {
+  static const JsonObject kEmpty;
+  const JsonObject& doc = expect_object(document, "the save document");
+  const JsonObject* ssl = find_object(doc, kSsl, kSsl);
+  return ssl ? *ssl : kEmpty;
+}
+
 JsonObject build_save_view(const Json& document, const SlotFileProbe& slot_has_file) {
-  const JsonObject& ssl = ssl_of(document);
+  const JsonObject& ssl = ssl_value_of(document);
   JsonObject view;
   view["general"] = general_view(ssl);
   view["difficulty"] = difficulty_view(ssl);
@@ -346,7 +346,7 @@ JsonObject build_save_view(const Json& document, const SlotFileProbe& slot_has_f
 }
 
 JsonObject save_summary(const Json& document) {
-  const JsonObject& ssl = ssl_of(document);
+  const JsonObject& ssl = ssl_value_of(document);
   JsonObject out;
   out["money"] = whole_or(ssl, "money", 0, path(kSsl, "money"));
   out["xp"] = whole_or(ssl, "xp", 0, path(kSsl, "xp"));

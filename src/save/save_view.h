@@ -14,6 +14,11 @@ namespace haulvane::save {
 // Tells whether the slot folder holds a file of the given name.
 using SlotFileProbe = std::function<bool(std::string_view name)>;
 
+// The document's "SslValue", where all game data lies; an empty object when
+// absent. Throws std::runtime_error when the document is not an object or
+// "SslValue" is not one.
+const JsonObject& ssl_value_of(const Json& document);
+
 // The view of `document` (its "SslValue"; absent counts as empty): "general",
 // "difficulty", "resources", "trucks", "maps", "recovery", "stats". Throws
 // std::runtime_error when a member has a shape the view cannot read.
