@@ -22,11 +22,13 @@ e2e-deps: deps
 test: build e2e-deps
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Runs the editor on an app-data folder of its own inside the build folder, so
-# that trying it never touches the player's real data.
+# Runs the editor on a generated game installation (made on first use under
+# $XDG_CACHE_HOME/haulvane-demo or ~/.cache/haulvane-demo), so that trying it
+# never touches a real installation or the player's data. DEMO_FLAGS=--demo-reset
+# makes it again.
+DEMO_FLAGS ?=
 demo: build
-	@mkdir -p $(BUILD)/demo-appdata
-	LOCALAPPDATA=$(abspath $(BUILD))/demo-appdata ./$(BUILD)/haulvane-editor
+	./$(BUILD)/haulvane-editor --demo $(DEMO_FLAGS)
 
 bench: build
 	@bash bench/run.sh $(BUILD)

@@ -1,9 +1,17 @@
 #pragma once
-// What every benchmark program shares: its work folder and a stopwatch.
+// What every benchmark program shares: its work folder, a stopwatch and the
+// demo installations its inputs come from.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
 #include <string_view>
+
+#include "demo/demo_install.h"
+#include "demo/demo_vehicles.h"
 
 namespace haulvane::bench {
 
@@ -19,6 +27,31 @@ inline std::filesystem::path work_folder(int argc, char** argv) {
 
 inline double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// A demo installation with `vehicles` vehicles and about `pad_mib` MiB of
+// padding in the work folder, generated on first use and reused by later runs
+// (a marker beside it records that it was completed).
+inline demo::DemoInstallation demo_installation(const std::filesystem::path& work, int vehicles,
+                                                std::uint64_t pad_mib) {
+  const std::filesystem::path root =
+      work / ("demo-" + std::to_string(vehicles) + "v-" + std::to_string(pad_mib) + "m");
+  const std::filesystem::path marker = root.string() + ".ok";
+  demo::DemoOptions options;
+  options.vehicles = vehicles;
+  options.pad_mib = pad_mib;
+  demo::DemoInstallation inst = demo::demo_layout(std::filesystem::absolute(root));
+  std::error_code ec;
+  std::uintmax_t size = 0;
+  if (std::ifstream(marker) >> size && std::filesystem::file_size(inst.pak, ec) == size) {
+    inst.vehicle_ids = demo::demo_vehicle_ids(vehicles);
+    return inst;
+  }
+  std::cerr << "generating the demo installation " << root << " ...\n";
+  std::filesystem::remove(marker);
+  inst = demo::install_demo(root, options);
+  std::ofstream(marker) << std::filesystem::file_size(inst.pak);
+  return inst;
 }
 
 }  // namespace haulvane::bench

@@ -1,8 +1,8 @@
-// The game pak layer on a ~1 GiB archive of ~50 000 game-style entries:
+// The game pak layer on the ~1 GiB demo pak (tens of thousands of entries):
 // (1) the rewrite replacing 3 entries against `cp` of the same file on the same
 //     disk, (2) the rewrite's peak memory, (3) opening and listing against
 //     Python's zipfile.ZipFile(path).infolist(), all measured in the same run.
-// The archive is generated once into the work folder and reused.
+// The demo installation is generated once into the work folder and reused.
 
 #include <sys/resource.h>
 
@@ -13,11 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <random>
 #include <string>
 
 #include "bench_support.h"
+#include "demo/demo_vehicles.h"
 #include "pak/entry_map.h"
+#include "pak/pak_handler.h"
 #include "pak/zip_reader.h"
 #include "pak/zip_rewrite.h"
 #include "pak/zip_writer.h"
@@ -28,58 +29,25 @@ using namespace haulvane;
 
 namespace {
 
-constexpr int kTrucks = 2500;
-constexpr int kFilesPerTruck = 20;  // 50 000 entries
+// The demo installation that the vehicle benchmarks use too: 150 vehicles in
+// a pak padded to about 1 GiB with tens of thousands of game-like entries.
+constexpr int kVehicles = 150;
+constexpr std::uint64_t kPadMib = 1024;
 constexpr int kTrials = 5;
 
 using haulvane::bench::seconds_since;
 
-std::string entry_name(int truck, int file) {
-  char buf[128];
-  std::snprintf(buf, sizeof buf,
-                "ssl/autogen_designer_wizard/trucks/auto_truck_%04d/%s%04d_%02d.cls", truck,
-                file == 0 ? "auto_truck_" : "auto_wheel_truck_", truck, file);
-  return buf;
+std::string main_file(const std::string& id) {
+  return std::string(pak::TRUCKS_ZIP_PREFIX) + "auto_" + id + "/auto_" + id + ".cls";
 }
 
-// About 1 GiB: entries of 8-35 KiB of CLS-like text, every 25th one deflated.
-void generate(const fs::path& pak) {
-  std::mt19937_64 rng(2024);
-  std::string pool;
-  while (pool.size() < (1 << 17)) {
-    pool +=
-        "param_" + std::to_string(rng() % 1000) + " = " + std::to_string(rng() % 100000) + ";\n";
-  }
-  fs::path part = pak;
-  part += ".part";
-  pak::ZipWriter w = pak::ZipWriter::to_file(part);
-  int n = 0;
-  for (int t = 0; t < kTrucks; ++t) {
-    for (int f = 0; f < kFilesPerTruck; ++f, ++n) {
-      std::size_t size = 8192 + rng() % (27 * 1024);
-      std::size_t at = rng() % (pool.size() - size);
-      std::string content = "// " + entry_name(t, f) + "\n" + pool.substr(at, size);
-      w.add(entry_name(t, f), content,
-            n % 25 == 0 ? pak::EntryOptions::deflated() : pak::EntryOptions{});
-    }
-  }
-  w.finish();
-  fs::rename(part, pak);
-  std::ofstream(pak.string() + ".ok") << fs::file_size(pak);
-}
-
-bool generated(const fs::path& pak) {
-  std::ifstream in(pak.string() + ".ok");
-  std::uintmax_t size = 0;
-  std::error_code ec;
-  return in >> size && fs::exists(pak, ec) && fs::file_size(pak, ec) == size;
-}
-
+// Three vehicles' main files, from the start, the middle and the end of the list.
 pak::EntryMap three_edits(const fs::path& pak) {
+  const std::vector<std::string> ids = demo::demo_vehicle_ids(kVehicles);
   pak::ZipReader r = pak::ZipReader::open(pak);
   pak::EntryMap map;
-  for (int truck : {1, kTrucks / 2, kTrucks - 2}) {
-    std::string name = entry_name(truck, 0);
+  for (std::size_t i : {std::size_t{1}, ids.size() / 2, ids.size() - 2}) {
+    std::string name = main_file(ids[i]);
     map.set(name, r.read(name).value() + "\n// edited\n");
   }
   return map;
@@ -123,12 +91,8 @@ int main(int argc, char** argv) {
     if (std::string(argv[i]) == "--rewrite-child") return rewrite_child(argv[i + 1]);
   }
   const fs::path work = haulvane::bench::work_folder(argc, argv);
-  const fs::path source = work / "pak_bench_1g.pak";
+  const fs::path source = haulvane::bench::demo_installation(work, kVehicles, kPadMib).pak;
   const fs::path copy = work / "pak_bench_copy.pak";
-  if (!generated(source)) {
-    std::cerr << "generating " << source << " ...\n";
-    generate(source);
-  }
   const fs::path self = haulvane::platform::executable_path().value_or(argv[0]);
 
   // Every side reads a file that is in the page cache and writes 1 GiB on the

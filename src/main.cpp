@@ -4,7 +4,8 @@
 //   --no-window      serve only, until SIGINT or SIGTERM
 //   --port N         listen on port N (0 or absent: a free port)
 //   --resources DIR  the folder with editor/templates/index.html and assets/
-//   --demo           run on a generated demo installation
+//   --demo           run on the generated demo installation (made on first use)
+//   --demo-reset     make the demo installation again, then run on it
 
 #include <chrono>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "demo/demo_install.h"
 #include "editor.h"
 #include "platform/process.h"
 #include "platform/window.h"
@@ -30,11 +32,12 @@ struct Options {
   int port = 0;
   std::optional<fs::path> resources;
   bool demo = false;
+  bool demo_reset = false;
 };
 
 [[noreturn]] void usage_error(const std::string& message) {
   std::cerr << "haulvane-editor: " << message << "\n"
-            << "usage: haulvane-editor [--no-window] [--port N] [--resources DIR] [--demo]\n";
+            << "usage: haulvane-editor [--no-window] [--port N] [--resources DIR] [--demo | --demo-reset]\n";
   std::exit(2);
 }
 
@@ -70,8 +73,11 @@ Options parse_options(int argc, char** argv) {
       o.resources = fs::path(std::string(a.substr(12)));
     } else if (a == "--demo") {
       o.demo = true;
+    } else if (a == "--demo-reset") {
+      o.demo = true;
+      o.demo_reset = true;
     } else if (a == "--help" || a == "-h") {
-      std::cout << "usage: haulvane-editor [--no-window] [--port N] [--resources DIR] [--demo]\n";
+      std::cout << "usage: haulvane-editor [--no-window] [--port N] [--resources DIR] [--demo | --demo-reset]\n";
       std::exit(0);
     } else {
       usage_error("unknown option " + std::string(a));
@@ -105,23 +111,50 @@ fs::path find_resources(const Options& o) {
   return candidates.empty() ? fs::absolute("resources") : candidates.back();
 }
 
+std::optional<haulvane::demo::DemoInstallation> open_demo(bool reset, const fs::path& resources) {
+  const std::optional<fs::path> base = haulvane::demo::demo_base_dir();
+  if (!base) {
+    std::cerr << "haulvane-editor: no place for the demo installation (set XDG_CACHE_HOME or HOME)\n";
+    return std::nullopt;
+  }
+  try {
+    auto progress = [&](std::uint64_t written, std::uint64_t) {
+      if (written == 0) {
+        std::cerr << "haulvane-editor: making the demo installation in " << base->string() << "\n";
+      }
+    };
+    return haulvane::demo::ensure_demo(
+        *base, reset, resources / "assets" / "vehicles" / "manifest.json", progress);
+  } catch (const std::exception& e) {
+    std::cerr << "haulvane-editor: cannot make the demo installation in " << base->string() << ": "
+              << e.what() << "\n";
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   haulvane::platform::block_termination_signals();
   Options opts = parse_options(argc, argv);
-  if (opts.demo) {
-    std::cerr << "haulvane-editor: the demo installation is not available in this build yet\n";
-    return 2;
-  }
-
   fs::path resources = find_resources(opts);
   if (!has_page(resources)) {
     std::cerr << "haulvane-editor: warning: no interface files under " << resources.string()
               << " (use --resources DIR)\n";
   }
 
-  haulvane::Editor editor(haulvane::Environment::from_process(resources));
+  haulvane::Environment env = haulvane::Environment::from_process(resources);
+  std::optional<haulvane::demo::DemoInstallation> demo;
+  if (opts.demo) {
+    demo = open_demo(opts.demo_reset, resources);
+    if (!demo) return 1;
+    // The demo's own local app-data: its save storage is found there, and the
+    // editor's backups and settings stay inside the demo too.
+    env.local_appdata = demo->local_appdata;
+  }
+
+  haulvane::Editor editor(std::move(env));
+  if (demo) editor.locator().set_game_pak_path(demo->pak.string());
   int port = 0;
   try {
     port = editor.http().bind(opts.port);

@@ -12,7 +12,7 @@ check() {  # name, condition...
 }
 
 # Bad flags are refused with a message and status 2.
-for args in "--port" "--port abc" "--port 70000" "--bogus" "--demo"; do
+for args in "--port" "--port abc" "--port 70000" "--bogus"; do
   out=$("$exe" --no-window $args 2>&1); rc=$?
   check "refuses $args" test "$rc" -eq 2 -a -n "$out"
 done
@@ -59,6 +59,37 @@ port=$(head -n1 "$tmp/out1"); port=${port##*:}
 out=$("$exe" --no-window --port "$port" 2>&1); rc=$?
 check "reports a taken port" test "$rc" -eq 1 -a -n "$out"
 kill "$pid"; wait "$pid" 2>/dev/null
+
+# --demo makes the demo installation once under XDG_CACHE_HOME, finds its save
+# folder and pak there, keeps the editor's app-data inside it and leaves the
+# player's LOCALAPPDATA alone; a second run keeps it, --demo-reset makes it again.
+demo_run() {  # flags...; sets $port and $pid
+  XDG_CACHE_HOME="$tmp/cache" LOCALAPPDATA="$tmp/player" "$exe" --no-window --port 0 "$@" >"$tmp/out" 2>"$tmp/err" &
+  pid=$!
+  for _ in $(seq 300); do grep -q '^Serving on ' "$tmp/out" && break; sleep 0.1; done
+  port=$(head -n1 "$tmp/out"); port=${port##*:}
+}
+demo_stop() { kill "$pid"; wait "$pid" 2>/dev/null; }
+demo="$tmp/cache/haulvane-demo"
+demo_pak="$demo/Game/root/paks/client/default/default_other.pak"
+demo_run --demo
+info=$(curl -s "http://127.0.0.1:$port/api/save_path_info")
+check "demo: save folder found in the demo" bash -c "[[ '$info' == *'\"resolved_exists\":true'* && '$info' == *'$demo/LocalAppData/'* ]]"
+nslots=$(curl -s "http://127.0.0.1:$port/api/slots" | python3 -c 'import json,sys; print(len(json.load(sys.stdin)["slots"]))')
+check "demo: two save slots" test "$nslots" = 2
+paths=$(curl -s "http://127.0.0.1:$port/api/app_paths")
+check "demo: app-data inside the demo" bash -c "[[ '$paths' == *'$demo/LocalAppData/'* ]]"
+check "demo: pak path remembered" grep -q "default_other.pak" "$demo"/LocalAppData/*/*/settings.json
+check "demo: the player's app-data untouched" test ! -e "$tmp/player"
+demo_stop
+touch -d '2001-01-01' "$demo_pak"
+demo_run --demo
+check "demo: kept on the next run" test "$(stat -c %Y "$demo_pak")" -eq "$(date -d 2001-01-01 +%s)"
+demo_stop
+demo_run --demo-reset
+check "demo: made again on --demo-reset" test "$(stat -c %Y "$demo_pak")" -gt "$(date -d 2001-01-01 +%s)"
+check "demo: serves after a reset" grep -q '^Serving on ' "$tmp/out"
+demo_stop
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
