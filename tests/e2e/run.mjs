@@ -81,11 +81,13 @@ function withTimeout(promise, ms, what) {
 
 // ---------------------------------------------------------------- program
 
-async function startProgram() {
-  ctx.tmp = fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), 'haulvane-e2e-')));
+// Runs the program with `args`; the first start also makes the run's temp folder,
+// which is HOME, LOCALAPPDATA and XDG_CACHE_HOME (so --demo installs inside it).
+async function startProgram(args = []) {
+  ctx.tmp ??= fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), 'haulvane-e2e-')));
   const home = ctx.tmp;
-  const child = spawn(EDITOR, ['--no-window', '--port', '0', '--resources', path.join(SOURCE_DIR, 'resources')], {
-    env: { ...process.env, HOME: home, LOCALAPPDATA: home },
+  const child = spawn(EDITOR, ['--no-window', '--port', '0', '--resources', path.join(SOURCE_DIR, 'resources'), ...args], {
+    env: { ...process.env, HOME: home, LOCALAPPDATA: home, XDG_CACHE_HOME: path.join(home, 'cache') },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   ctx.program = child;
@@ -659,8 +661,36 @@ const checks = [
   },
 ];
 
-// The Saves screen's checks run after these, before the console check that stays last.
-checks.splice(checks.length - 1, 0, ...savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, screens: SCREENS }));
+// The checks above run on a machine without the game. The program then starts
+// again on the demo installation, for the checks of the screens that work on
+// the game's files; the console check stays last.
+const demoStart = {
+  name: 'with --demo the program makes the demo installation, finds its save folder and game pak, and keeps its app data there',
+  async run() {
+    await stopProgram();
+    await startProgram(['--demo']);
+    const root = path.join(ctx.tmp, 'cache', 'haulvane-demo');
+    const info = await (await fetch(`${ctx.base}api/save_path_info`)).json();
+    expect(info.resolved_exists && info.resolved.startsWith(path.join(root, 'LocalAppData') + path.sep), `demo save folder ${JSON.stringify(info)}`);
+    ctx.demo = { root, saveDir: info.resolved, pak: path.join(root, 'Game', 'root', 'paks', 'client', 'default', 'default_other.pak') };
+    expect(fs.statSync(ctx.demo.pak).size > 100_000, 'the demo pak was written');
+
+    await ctx.page.goto('about:blank');
+    await ctx.page.goto(`${ctx.base}#/home`);
+    const card = ctx.page.locator('#install-card');
+    await ctx.page.waitForFunction(() => document.querySelector('#install-card .install-status')?.dataset.pakState === 'found');
+    expectEqual(await card.locator('.install-status').getAttribute('data-state'), 'found', 'save folder state');
+    await card.locator('.install-section[data-part="save"]').getByText(ctx.demo.saveDir, { exact: true }).waitFor();
+    await card.locator('.install-section[data-part="pak"] .install-details').getByText(ctx.demo.pak, { exact: true }).waitFor();
+    const folders = await (await fetch(`${ctx.base}api/app_paths`)).json();
+    for (const [key, folder] of Object.entries(folders)) {
+      if (typeof folder === 'string' && key.endsWith('_dir')) expect(folder.startsWith(root + path.sep), `${key} ${folder} lies outside the demo`);
+    }
+    fs.mkdirSync(SCREENS, { recursive: true });
+    await ctx.page.screenshot({ path: path.join(SCREENS, 'home-demo-1200x800.png'), fullPage: true });
+  },
+};
+checks.splice(checks.length - 1, 0, demoStart, ...savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, screens: SCREENS }));
 
 // ---------------------------------------------------------------- runner
 

@@ -151,6 +151,7 @@ void write_manifest_overlay(const DemoInstallation& inst, const fs::path& shippe
   Environment env;
   env.local_appdata = inst.local_appdata;
   env.home = inst.local_appdata;
+  env.resource_root = inst.root;  // not read here, but the tree wants a root
   const AppPaths paths(env);
   atomic_write(paths.get_writable_assets_dir() / "manifest.json",
                json_text::file(Json(std::move(overlay)), 1, false));

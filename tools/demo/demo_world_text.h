@@ -1,0 +1,102 @@
+#pragma once
+// Writer of the game's .sso/.cls/.prop text for the world files: one member per
+// line, "key   =   value", three blanks of indentation per open block, list
+// elements separated by commas. A file is mostly written from a table of
+// members (below), whose numbers are either fixed or drawn from the file's
+// random stream, so a table reads like the file it makes.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "demo/demo_random.h"
+
+namespace haulvane::demo::world {
+
+enum class Kind { Block, List, Element, End, Word, Quoted, Int, Real };
+
+// One line of a table. Int and Real are fixed when lo == hi and drawn from
+// [lo, hi] otherwise (Real rounded to `places`); Word writes `text` as it stands.
+struct Member {
+  Kind kind;
+  std::string_view key = {};
+  std::string_view text = {};
+  double lo = 0;
+  double hi = 0;
+  int places = 0;
+};
+
+constexpr Member block(std::string_view key) {
+  return {Kind::Block, key};
+}
+constexpr Member list(std::string_view key) {
+  return {Kind::List, key};
+}
+constexpr Member element() {
+  return {Kind::Element};
+}
+constexpr Member end() {
+  return {Kind::End};
+}
+constexpr Member word(std::string_view key, std::string_view token) {
+  return {Kind::Word, key, token};
+}
+constexpr Member quoted(std::string_view key, std::string_view text) {
+  return {Kind::Quoted, key, text};
+}
+constexpr Member num(std::string_view key, long long v) {
+  return {Kind::Int, key, {}, static_cast<double>(v), static_cast<double>(v)};
+}
+constexpr Member num_in(std::string_view key, long long lo, long long hi) {
+  return {Kind::Int, key, {}, static_cast<double>(lo), static_cast<double>(hi)};
+}
+constexpr Member real(std::string_view key, double v) {
+  return {Kind::Real, key, {}, v, v};
+}
+constexpr Member real_in(std::string_view key, double lo, double hi, int places) {
+  return {Kind::Real, key, {}, lo, hi, places};
+}
+
+// Reals as the game's tools write them: shortest text with a ".0" for whole values.
+std::string real_text(double v);
+
+class WorldText {
+ public:
+  // What stands between a key and its value, and what ends a line; the default
+  // is the common form, a few files keep another.
+  explicit WorldText(std::string_view separator = "   =   ", std::string_view line_end = "\n");
+
+  WorldText& open(std::string_view key);       // key = {
+  WorldText& open_list(std::string_view key);  // key = [
+  WorldText& element();                        // { of the next list element
+  WorldText& close();                          // the innermost block, element or list
+  WorldText& word(std::string_view key, std::string_view token);
+  WorldText& quoted(std::string_view key, std::string_view text);
+  WorldText& integer(std::string_view key, long long v);
+  WorldText& real(std::string_view key, double v);
+  // Writes the table in order, drawing its ranged numbers from `rng`.
+  WorldText& members(std::span<const Member> table, DemoRandom& rng);
+
+  // The text; every block and list must be closed (a logic_error otherwise).
+  std::string take();
+
+ private:
+  void line(std::string_view s);
+  WorldText& push(std::string_view head, char closer);
+
+  std::string separator_;
+  std::string line_end_;
+  std::string out_;
+  struct Open {
+    char closer;
+    int elements;
+  };
+  std::vector<Open> open_;
+};
+
+// A whole file written from one table.
+std::string table_text(std::span<const Member> table, DemoRandom& rng,
+                       std::string_view separator = "   =   ", std::string_view line_end = "\n");
+
+}  // namespace haulvane::demo::world
