@@ -79,7 +79,7 @@ nslots=$(curl -s "http://127.0.0.1:$port/api/slots" | python3 -c 'import json,sy
 check "demo: two save slots" test "$nslots" = 2
 paths=$(curl -s "http://127.0.0.1:$port/api/app_paths")
 check "demo: app-data inside the demo" bash -c "[[ '$paths' == *'$demo/LocalAppData/'* ]]"
-check "demo: pak path remembered" grep -q "default_other.pak" "$demo"/LocalAppData/*/*/settings.json
+check "demo: pak path remembered" grep -q "default_other.pak" "$demo"/LocalAppData/*/*/config/settings.json
 check "demo: the player's app-data untouched" test ! -e "$tmp/player"
 demo_stop
 touch -d '2001-01-01' "$demo_pak"

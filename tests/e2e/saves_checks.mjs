@@ -1,20 +1,21 @@
-// Browser checks of the Saves screen against the real program, on a save folder
-// written by save_fixture.mjs: choosing the folder, opening a slot, editing and
-// saving it with a backup, the change log, restoring the backup and clearing the
-// fog of one map. run.mjs runs them after its own checks.
+// Browser checks of the Saves screen against the real program on the demo
+// installation (run.mjs starts it with --demo): the save folder found on its own,
+// choosing a folder, opening a slot, editing and saving it with a backup, the
+// change log, restoring the backup and clearing the fog of one map. What the
+// screen must show is read from the slot's files and the service's view of them.
 
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { MAP1, MAP2, decodeSsf1Raw, readCompleteSave, writeSaveFolder } from './save_fixture.mjs';
+import { decodeSsf1Raw, readCompleteSave } from './save_files.mjs';
 
-const MAP1_LABEL = 'Map 1 · Storm Preparation';
-const MAP2_LABEL = 'Map 2 · Storm Aftermath';
+const grouped = (n) => n.toLocaleString('en-US');
 const AUTO_BACKUP = /^SLOT_1_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_auto$/;
 
 // The harness of run.mjs: {ctx, expect, expectEqual, openArea, runNodeTests, screens}.
 export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, screens }) {
-  const state = { fixture: null, backupName: null, entries: 0 };
+  // before: SLOT_1's document as the demo made it; view: the service's view of it.
+  const state = { before: null, view: null, backupName: null, entries: 0 };
   const page = () => ctx.page;
   const shot = async (file, locator) => {
     fs.mkdirSync(screens, { recursive: true });
@@ -32,7 +33,7 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
     await editor().locator('#saves-editor-title').filter({ hasText: slot }).waitFor();
     await field('companyName').waitFor();
   };
-  const slot1 = () => state.fixture.slots.SLOT_1.dir;
+  const slot1 = () => path.join(ctx.demo.saveDir, 'SLOT_1');
 
   return [
     {
@@ -41,29 +42,34 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
       run: () => runNodeTests('saves_model.test.mjs'),
     },
     {
-      name: 'saves: a typed folder is refused or used, its slots are listed and a damaged slot shows the service’s error',
+      name: 'saves: the demo’s save folder is found, a typed folder is refused or used, and a damaged slot shows the service’s error',
       async run() {
-        state.fixture = writeSaveFolder(path.join(ctx.tmp, 'game saves'));
-        fs.mkdirSync(path.join(state.fixture.root, 'SLOT_9'));
-        fs.writeFileSync(path.join(state.fixture.root, 'SLOT_9', 'CompleteSave'), 'XXXX not a save file');
+        const root = ctx.demo.saveDir;
+        state.before = readCompleteSave(slot1()).SslValue;
+        state.view = await (await fetch(`${ctx.base}api/load/SLOT_1`)).json();
+        fs.mkdirSync(path.join(root, 'SLOT_9'));
+        fs.writeFileSync(path.join(root, 'SLOT_9', 'CompleteSave'), 'XXXX not a save file');
         ctx.expectedFailures.add('/api/set_dir');
         ctx.expectedFailures.add('/api/load/SLOT_9');
 
         await page().setViewportSize({ width: 1200, height: 800 });
         await openArea('Saves');
         const card = page().locator('#saves-folder-card');
+        await card.locator('.saves-folder-path').filter({ hasText: root }).waitFor();
+        const listed = () => card.locator('.saves-slot').evaluateAll((buttons) => buttons.map((b) => b.dataset.slot));
+        expectEqual(await listed(), ['SLOT_1', 'SLOT_2', 'SLOT_9'], 'slots of the demo’s save folder');
         const input = card.locator('input[name="save_dir"]');
         await input.fill(path.join(ctx.tmp, 'no such folder'));
         await card.getByRole('button', { name: 'Use folder' }).click();
         await card.locator('.error-box').filter({ hasText: 'This folder cannot be used' }).waitFor();
         expectEqual(await input.getAttribute('aria-invalid'), 'true', 'folder input marked invalid');
 
-        await input.fill(state.fixture.root);
+        await input.fill(root);
         await input.press('Enter');
-        await card.locator('.saves-folder-path').filter({ hasText: state.fixture.root }).waitFor();
-        expectEqual(await card.locator('.error-box').count(), 0, 'error box gone after a good folder');
-        const slots = await card.locator('.saves-slot').evaluateAll((buttons) => buttons.map((b) => b.dataset.slot));
-        expectEqual(slots, ['SLOT_1', 'SLOT_2', 'SLOT_9'], 'slots listed');
+        await card.locator('.error-box').waitFor({ state: 'detached' });
+        await card.locator('.saves-folder-path').filter({ hasText: root }).waitFor();
+        expectEqual(await input.getAttribute('aria-invalid'), null, 'folder input no longer marked invalid');
+        expectEqual(await listed(), ['SLOT_1', 'SLOT_2', 'SLOT_9'], 'slots listed');
 
         await card.getByRole('button', { name: /SLOT_9/ }).click();
         const box = editor().locator('.error-box');
@@ -81,34 +87,44 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
         const p = page();
         await p.locator('#saves-folder-card').getByRole('button', { name: /SLOT_1/ }).click();
         await waitLoaded('SLOT_1');
-        expectEqual(await field('companyName').inputValue(), 'Northbound Haulage', 'company name');
-        expectEqual(await field('money').inputValue(), '1,000', 'money');
-        expectEqual(await field('xp').inputValue(), '5,400', 'xp');
+        const before = state.before;
+        expectEqual(await field('companyName').inputValue(), before.companyName, 'company name');
+        expectEqual(await field('money').inputValue(), grouped(before.money), 'money');
+        expectEqual(await field('xp').inputValue(), grouped(before.xp), 'xp');
 
+        // The trucks: a copy count with its deployments, the marks, the filters.
+        const trucks = state.view.trucks;
+        const picked = trucks.find((t) => t.deployed >= 2 && t.count >= t.deployed) ?? trucks.find((t) => t.deployed >= 1 && t.count >= 2);
+        const extra = trucks.find((t) => t.isExtra && t.count > 0);
+        const locked = trucks.find((t) => t.locked);
+        expect(picked && extra && locked, 'the demo’s late game has deployed copies, an owned extra-content truck and a locked one');
         await tab('Trucks').click();
         const rows = editor().locator('.saves-trucks-table tbody tr[data-truck]');
         const row = (id) => editor().locator(`.saves-trucks-table tr[data-truck="${id}"]`);
-        const tayga = row('tayga_6455b_dumptruck_res');
-        expectEqual(await tayga.locator('input').inputValue(), '3', 'owned tayga copies');
-        expectEqual((await tayga.locator('.saves-deployed').textContent()).trim(), `3${MAP1_LABEL} (2), ${MAP2_LABEL}`, 'deployed tayga copies');
-        expectEqual(await row('armiger_thunder_civilian_new').locator('input').inputValue(), '2', 'owned armiger copies');
-        await row('wayfarer_st7050_new').getByText('Extra content', { exact: true }).waitFor();
-        await row('epec_tc305_heavy_crane_new').getByText('Locked', { exact: true }).waitFor();
+        const truck = row(picked.id);
+        expectEqual(await truck.locator('input').inputValue(), String(picked.count), `owned copies of ${picked.id}`);
+        expectEqual((await truck.locator('.saves-deployed').textContent()).trim(), `${picked.deployed}${picked.deployedMaps.join(', ')}`, `deployed copies of ${picked.id}`);
+        await row(extra.id).getByText('Extra content', { exact: true }).waitFor();
+        await row(locked.id).getByText('Locked', { exact: true }).waitFor();
         expectEqual(await row('n_and_s_700s_tower_crane').count(), 0, 'blocked truck listed');
-        expectEqual(await row('base_hollander_m7_trench_digger_res').count(), 0, 'base_ twin listed');
         const total = await rows.count();
-        await editor().getByRole('searchbox', { name: 'Search trucks' }).fill('tayga dump');
-        await p.waitForFunction(() => document.querySelectorAll('.saves-trucks-table tbody tr[data-truck]:not([hidden])').length === 1);
+        expectEqual(total, trucks.length, 'trucks listed');
+        await editor().getByRole('searchbox', { name: 'Search trucks' }).fill(picked.name);
+        await p.waitForFunction((id) => {
+          const shown = [...document.querySelectorAll('.saves-trucks-table tbody tr[data-truck]:not([hidden])')];
+          return shown.length >= 1 && shown.length < 5 && shown.some((r) => r.dataset.truck === id);
+        }, picked.id);
         await editor().getByRole('searchbox', { name: 'Search trucks' }).fill('');
         await editor().getByRole('combobox', { name: 'Show' }).selectOption('owned');
         const owned = await editor().locator('.saves-trucks-table tbody tr[data-truck]:not([hidden])').evaluateAll((r) => r.map((x) => x.dataset.truck));
-        expectEqual(owned.sort(), ['armiger_thunder_civilian_new', 'mule_t1_cargo_res', 'tayga_6455b_dumptruck_res', 'wayfarer_st7050_new'], 'owned trucks');
+        expectEqual(owned.sort(), trucks.filter((t) => t.count > 0).map((t) => t.id).sort(), 'owned trucks');
         expect(total > owned.length, 'the whole catalogue is listed');
-        const taygaName = (await tayga.locator('.saves-truck-title').textContent()).trim();
+        const truckName = (await truck.locator('.saves-truck-title').textContent()).trim();
 
-        // The edits.
-        await tayga.locator('input').fill('2');
-        await tayga.getByText('Only 2 of 3 deployed copies stay on each map').waitFor();
+        // The edits: fewer copies than are deployed, a company, money and a difficulty option.
+        const copies = picked.deployed - 1 || 1;
+        await truck.locator('input').fill(String(copies));
+        await truck.getByText(`Only ${copies} of ${picked.deployed} deployed copies stay on each map`).waitFor();
         await shot('saves-trucks-1200x800.png', editor());
         await tab('General').click();
         await field('companyName').fill('Southbound Logistics');
@@ -116,8 +132,12 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
         await field('money').blur();
         expectEqual(await field('money').inputValue(), '1,250,000', 'money grouped after leaving the field');
         await tab('Difficulty').click();
-        await editor().getByRole('combobox', { name: 'Bridge Costs' }).selectOption({ label: 'Tough' });
-        await editor().locator('.saves-option[data-key="bridges"] .saves-option-desc').getByText('Tough — Bridge construction', { exact: false }).waitFor();
+        const bridges = editor().getByRole('combobox', { name: 'Bridge Costs' });
+        const bridgeLabels = await bridges.locator('option').evaluateAll((o) => o.map((x) => x.textContent.trim()));
+        const bridgeFrom = await bridges.evaluate((el) => el.options[el.selectedIndex].textContent.trim());
+        const bridgeTo = bridgeLabels.find((label) => label !== bridgeFrom);
+        await bridges.selectOption({ label: bridgeTo });
+        await editor().locator('.saves-option[data-key="bridges"] .saves-option-desc').getByText(`${bridgeTo} — Bridge construction`, { exact: false }).waitFor();
         await editor().locator('.saves-bar').getByText('Unsaved changes', { exact: true }).waitFor();
         expectEqual(await tab('General').evaluate((t) => t.classList.contains('tab-changed')), true, 'General marked as changed');
         expectEqual(await tab('Maps').evaluate((t) => t.classList.contains('tab-changed')), false, 'Maps not marked');
@@ -147,7 +167,7 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
         await refused.filter({ hasText: 'SLOT_1 was not saved' }).filter({ hasText: 'No space left on device' }).waitFor();
         expectEqual([await field('money').inputValue(), await field('companyName').inputValue()], ['1,250,000', 'Southbound Logistics'], 'edits after a refused save');
         await editor().locator('.saves-bar').getByText('Unsaved changes', { exact: true }).waitFor();
-        expectEqual(readCompleteSave(slot1()).SslValue.money, 1000, 'money on disk after a refused save');
+        expectEqual(readCompleteSave(slot1()).SslValue.money, before.money, 'money on disk after a refused save');
 
         // Save with a backup.
         const backup = editor().getByRole('checkbox', { name: 'Back up before saving' });
@@ -159,15 +179,15 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
         await result.waitFor();
         expectEqual(await refused.count(), 0, 'error box gone after the save');
         // The table shows the program's change log as it came: the four edits and nothing else
-        // (the fixture's stored null for Quarry Zone Size reads as its default on both sides).
+        // (the late game's stored null for Quarry Zone Size reads as its default on both sides).
         const log = await changeRows(result);
         const categories = { general: 'General', difficulty: 'Difficulty', trucks: 'Trucks' };
         expectEqual(log, answer.changelog.map((e) => [e.field, e.from, e.to, categories[e.category] ?? e.category]), 'change log table');
         expectEqual(log, [
-          ['Company Name', 'Northbound Haulage', 'Southbound Logistics', 'General'],
-          ['Money', '$1,000', '$1,250,000', 'General'],
-          ['Difficulty: Bridge Costs', 'Normal', 'Tough', 'Difficulty'],
-          [`Truck owned: ${taygaName}`, '3', '2', 'Trucks'],
+          ['Company Name', before.companyName, 'Southbound Logistics', 'General'],
+          ['Money', `$${grouped(before.money)}`, '$1,250,000', 'General'],
+          ['Difficulty: Bridge Costs', bridgeFrom, bridgeTo, 'Difficulty'],
+          [`Truck owned: ${truckName}`, String(picked.count), String(copies), 'Trucks'],
         ], 'change log rows');
         state.entries = log.length;
         state.backupName = (await result.locator('.saves-result-backup .mono').textContent()).trim();
@@ -182,9 +202,8 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
 
         // What was written: the edits and nothing else.
         const saved = readCompleteSave(slot1()).SslValue;
-        const before = state.fixture.slots.SLOT_1.document.SslValue;
-        expectEqual([saved.money, saved.companyName, saved.hardmodeOptions.bridges], [1250000, 'Southbound Logistics', 2], 'saved values');
-        expectEqual(saved.storedTrucks.tayga_6455b_dumptruck_res, [0, 1], 'saved tayga copies');
+        expectEqual([saved.money, saved.companyName, saved.hardmodeOptions.bridges], [1250000, 'Southbound Logistics', bridgeLabels.indexOf(bridgeTo)], 'saved values');
+        expectEqual(saved.storedTrucks[picked.id].length, copies, `saved copies of ${picked.id}`);
         expectEqual(Object.keys(saved.fobsResources), Object.keys(before.fobsResources), 'maps with resources');
         expectEqual(Object.keys(saved.recoveryCoins), Object.keys(before.recoveryCoins), 'maps with recovery coins');
         expectEqual(saved.profileStatistics, before.profileStatistics, 'statistics');
@@ -208,10 +227,11 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
         expectEqual(await item.getAttribute('data-kind'), 'auto', 'kind of the save backup');
         await item.getByText('Auto', { exact: true }).waitFor();
         // The summary is of the save as it was before.
-        await item.locator('.saves-backup-summary').filter({ hasText: 'Northbound Haulage' }).filter({ hasText: '$1,000' }).waitFor();
+        const before = state.before;
+        await item.locator('.saves-backup-summary').filter({ hasText: before.companyName }).filter({ hasText: `$${grouped(before.money)}` }).waitFor();
         await item.locator('summary').filter({ hasText: `Change log · ${state.entries} entries` }).click();
         const log = await changeRows(item);
-        expect(log.some((r) => JSON.stringify(r) === JSON.stringify(['Money', '$1,000', '$1,250,000', 'General'])), `money entry in the stored change log ${JSON.stringify(log)}`);
+        expect(log.some((r) => JSON.stringify(r) === JSON.stringify(['Money', `$${grouped(before.money)}`, '$1,250,000', 'General'])), `money entry in the stored change log ${JSON.stringify(log)}`);
         await shot('saves-backups.png', list);
 
         // Cancel first: nothing is restored.
@@ -229,17 +249,17 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
         await list.locator('.saves-notice').filter({ hasText: `SLOT_1 was restored from ${state.backupName}` }).waitFor();
         await editor().locator('.saves-notice').filter({ hasText: 'has been loaded again' }).waitFor();
         await field('money').waitFor();
-        expectEqual(await field('money').inputValue(), '1,000', 'money after the restore');
-        expectEqual(await field('companyName').inputValue(), 'Northbound Haulage', 'company after the restore');
-        expectEqual(readCompleteSave(slot1()).SslValue.money, 1000, 'money on disk after the restore');
+        expectEqual(await field('money').inputValue(), grouped(before.money), 'money after the restore');
+        expectEqual(await field('companyName').inputValue(), before.companyName, 'company after the restore');
+        expectEqual(readCompleteSave(slot1()).SslValue.money, before.money, 'money on disk after the restore');
         const pre = list.locator('.saves-backup[data-name^="SLOT_1_"][data-name$="_prerestore"]');
         await pre.waitFor();
         expectEqual(await pre.getAttribute('data-kind'), 'manual', 'kind of the pre-restore backup');
         // The program's copy was dropped by the restore; the screen loaded the slot again, so saving works.
-        await field('xp').fill('5401');
+        await field('xp').fill(String(before.xp + 1));
         await editor().getByRole('button', { name: 'Save changes' }).click();
         await editor().locator('.saves-result').filter({ hasText: 'SLOT_1 saved' }).waitFor();
-        expectEqual(readCompleteSave(slot1()).SslValue.xp, 5401, 'xp saved after the restore');
+        expectEqual(readCompleteSave(slot1()).SslValue.xp, before.xp + 1, 'xp saved after the restore');
       },
     },
     {
@@ -248,8 +268,15 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
         const p = page();
         const card = p.locator('#saves-reset-card');
         const fogFile = (map) => path.join(slot1(), `${map}_fog_of_war`);
-        const original = state.fixture.payloads[`SLOT_1/${MAP2}_fog_of_war`];
+        // Two maps of the late game with fog files: the second is cleared, the first must stay.
+        const [kept, clearedMap] = state.view.maps.filter((m) => m.fogFileExists);
+        expect(kept && clearedMap, 'the demo’s late game has fog files on two maps');
+        const MAP1 = kept.id;
+        const MAP2 = clearedMap.id;
+        const MAP2_LABEL = clearedMap.label;
+        const original = decodeSsf1Raw(fs.readFileSync(fogFile(MAP2)));
         const untouched = fs.readFileSync(fogFile(MAP1));
+        expect(original.subarray(16).some((b) => b !== 0), 'the fog to clear is not empty');
 
         await card.getByRole('checkbox', { name: MAP2_LABEL }).check();
         await card.getByRole('button', { name: 'Clear fog of war' }).click();

@@ -57,15 +57,13 @@ struct PlannedEntry {
 };
 
 // Text in the game's layout, so that text padding reads like the real files.
-std::string padding_text(DemoRandom& rng, std::uint64_t size, std::string_view name) {
+std::string padding_text(DemoRandom& rng, std::uint64_t size) {
   static constexpr std::string_view kKeys[] = {
       "radius", "height", "density", "lodDistance", "castShadows", "materialName",
       "scale",  "offset", "mass",    "friction",    "isStatic",    "colorTint"};
   std::string out;
   out.reserve(size + 96);
-  out += "// ";
-  out += name;
-  out += "\nproperties   =   {\n";
+  out += "properties   =   {\n";
   int block = 0;
   while (out.size() + 40 < size) {
     out += "   block_" + std::to_string(block++) + "   =   {\n";
@@ -88,7 +86,7 @@ std::string padding_text(DemoRandom& rng, std::uint64_t size, std::string_view n
 
 std::string padding_content(const PlannedEntry& e) {
   DemoRandom rng(e.padding_seed);
-  if (e.padding->text) return padding_text(rng, e.size, e.name);
+  if (e.padding->text) return padding_text(rng, e.size);
   std::string out(e.size, '\0');
   rng.fill(out.data(), out.size());
   return out;

@@ -17,6 +17,8 @@ namespace haulvane::demo {
 std::vector<std::string> demo_vehicle_ids(int count);
 
 // Every archive entry of those vehicles (inside and outside the trucks folder).
+// Which entries exist follows from the ids alone; `rng` draws the values. An id
+// given twice gets one folder.
 DemoEntries demo_vehicle_entries(const std::vector<std::string>& ids, DemoRandom rng);
 
 }  // namespace haulvane::demo
