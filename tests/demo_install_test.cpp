@@ -183,6 +183,9 @@ TEST(DemoInstall, RefusesOptionsOutOfRange) {
     o.vehicles = vehicles;
     EXPECT_THROW(demo::install_demo(tmp.path(), o), std::invalid_argument) << vehicles;
   }
+  demo::DemoOptions o;
+  o.pad_mib = demo::MAX_PAD_MIB + 1;
+  EXPECT_THROW(demo::install_demo(tmp.path(), o), std::invalid_argument);
   EXPECT_FALSE(fs::exists(tmp.path() / "Game"));
 }
 

@@ -96,12 +96,16 @@ std::string padding_content(const PlannedEntry& e) {
 std::vector<PlannedEntry> plan_padding(std::uint64_t mib, DemoRandom rng) {
   std::vector<PlannedEntry> out;
   const std::uint64_t target = mib << 20;
+  // Past 1 GiB the entries grow instead of multiplying, so that the archive
+  // keeps about 30 000 of them, well inside the 65 535 a plain ZIP can count.
+  const std::uint64_t scale = std::max<std::uint64_t>(1, (mib + 1023) / 1024);
   std::uint64_t total = 0;
   std::size_t n = 0;
   while (total < target) {
     const PaddingKind& kind = kPaddingKinds[rng.between(0, std::size(kPaddingKinds) - 1)];
     PlannedEntry e;
-    const std::uint64_t kib = static_cast<std::uint64_t>(rng.between(kind.min_kib, kind.max_kib));
+    const std::uint64_t kib =
+        scale * static_cast<std::uint64_t>(rng.between(kind.min_kib, kind.max_kib));
     e.size = std::min<std::uint64_t>(kib * 1024 - static_cast<std::uint64_t>(rng.between(0, 1023)),
                                      target - total);
     if (e.size == 0) break;
@@ -235,8 +239,9 @@ DemoInstallation install_demo(const fs::path& root, const DemoOptions& options,
   if (options.vehicles < 1 || options.vehicles > 10000) {
     throw std::invalid_argument("the number of vehicles must be from 1 to 10000");
   }
-  if (options.pad_mib > (1u << 16)) {
-    throw std::invalid_argument("the padding must be at most 65536 MiB");
+  if (options.pad_mib > MAX_PAD_MIB) {
+    throw std::invalid_argument("the padding must be at most " + std::to_string(MAX_PAD_MIB) +
+                                " MiB (the game pak is a plain ZIP, below 4 GiB)");
   }
   DemoInstallation inst = demo_layout(fs::absolute(root));
   remove_installation(inst);

@@ -19,6 +19,9 @@
 
 namespace haulvane::demo {
 
+// The game pak has no ZIP64 records, so it must stay below 4 GiB.
+inline constexpr std::uint64_t MAX_PAD_MIB = 3584;
+
 struct DemoOptions {
   int vehicles = 24;
   // Extra entries outside the vehicle and mod files, about this many MiB in

@@ -60,7 +60,9 @@ int main(int argc, char** argv) {
       options.vehicles = static_cast<int>(n);
     } else if (a == "--pad-mib") {
       options.pad_mib = parse_number(a, value());
-      if (options.pad_mib > 65536) usage_error("--pad-mib must be at most 65536");
+      if (options.pad_mib > haulvane::demo::MAX_PAD_MIB) {
+        usage_error("--pad-mib must be at most " + std::to_string(haulvane::demo::MAX_PAD_MIB));
+      }
     } else if (a == "--seed") {
       options.seed = parse_number(a, value());
     } else if (a.starts_with("-")) {
