@@ -3,6 +3,7 @@
 #include "app/app_routes.h"
 #include "discovery/discovery_routes.h"
 #include "save/save_routes.h"
+#include "vehicle/vehicle_routes.h"
 
 namespace haulvane {
 
@@ -14,11 +15,14 @@ Editor::Editor(Environment env)
       pak_touch_log_(env_.clock),
       page_(env_.resource_root / "editor" / "templates" / "index.html"),
       pak_(locator_, pak_touch_log_),
-      saves_(env_, paths_, settings_, locator_) {
+      saves_(env_, paths_, settings_, locator_),
+      vehicles_(env_, paths_, locator_, pak_, pak_touch_log_) {
   pak_touch_log_.setup(app::PakTouchLog::file_under(env_.local_or_home()));
   app::register_app_routes(http_, *this);
   discovery::register_discovery_routes(http_, *this);
   save::register_save_routes(http_, *this);
+  vehicle::register_vehicle_catalogue_routes(http_, *this);
+  vehicle::register_vehicle_routes(http_, *this);
 }
 
 }  // namespace haulvane

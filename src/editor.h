@@ -15,6 +15,7 @@
 #include "discovery/game_locator.h"
 #include "pak/pak_handler.h"
 #include "save/save_editor.h"
+#include "vehicle/vehicle_editor.h"
 
 namespace haulvane {
 
@@ -37,6 +38,8 @@ class Editor {
   pak::PakService& pak() { return pak_; }
   // Save slots: the current save folder, loaded bytes, backups.
   save::SaveEditor& saves() { return saves_; }
+  // Vehicles: defaults, catalogue, scan, load and save.
+  vehicle::VehicleEditor& vehicles() { return vehicles_; }
 
  private:
   Environment env_;
@@ -47,6 +50,7 @@ class Editor {
   app::PageCache page_;
   pak::PakService pak_;
   save::SaveEditor saves_;
+  vehicle::VehicleEditor vehicles_;
   app::HttpApp http_;
 };
 

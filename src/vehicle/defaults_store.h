@@ -1,0 +1,60 @@
+#pragma once
+// The vehicle defaults store: the active defaults file (the writable copy made
+// by the archive scan when it exists, else the shipped assets copy), the
+// factory defaults, the ids of the assets copy and the merged manifest.
+//
+// The active map is parsed only when the file's modification time changes; it
+// is handed out as a shared map that is never changed afterwards, so a reload
+// never alters a map a running call reads. A broken active file makes every
+// load throw (the cache stays as it was); a missing one gives an empty map.
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "core/app_paths.h"
+#include "core/json.h"
+
+namespace haulvane::vehicle {
+
+using DefaultsMap = std::shared_ptr<const JsonObject>;
+using VehicleIdSet = std::shared_ptr<const std::set<std::string, std::less<>>>;
+
+class DefaultsStore {
+ public:
+  // `paths` must outlive the store.
+  explicit DefaultsStore(const AppPaths& paths);
+  DefaultsStore(const DefaultsStore&) = delete;
+  DefaultsStore& operator=(const DefaultsStore&) = delete;
+
+  // The writable copy when that file exists, else the assets copy.
+  std::filesystem::path _defaults_json_path() const;
+  DefaultsMap _load_vehicle_defaults();
+  void _reset_vehicle_defaults_cache();
+  DefaultsMap _load_factory_defaults();
+  VehicleIdSet _get_bundled_vehicle_ids();
+  // The assets manifest with the overlay's entries put in place of its own.
+  JsonObject _load_manifest() const;
+
+  // The defaults entry of one vehicle, or an empty object.
+  JsonObject entry_of(std::string_view vid);
+
+ private:
+  const AppPaths& paths_;
+  std::mutex mutex_;
+  DefaultsMap active_;
+  std::optional<std::filesystem::file_time_type> active_time_;
+  bool active_loaded_ = false;
+  DefaultsMap factory_;
+  VehicleIdSet bundled_;
+};
+
+// The display name with the manifest's body label (" · " + cleaned label),
+// as the vehicle list shows it.
+std::string display_name_with_label(std::string_view name, std::string_view body_label);
+
+}  // namespace haulvane::vehicle
