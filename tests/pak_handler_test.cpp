@@ -167,6 +167,31 @@ TEST_F(PakServiceTest, InvalidatingOneVehicleKeepsVehiclesWhoseIdItBegins) {
   EXPECT_EQ(pak()._pak_cache_lookup("a", "auto_a.cls"), "a");
 }
 
+// A reader that opened the archive before a rewrite finishes after it: what it
+// read must not land in the cache, or later loads and saves would see the old text.
+TEST_F(PakServiceTest, WhatWasReadBeforeAClearOrInvalidationIsNotCachedAfterIt) {
+  install(kFleet);
+  for (int how = 0; how < 2; ++how) {
+    const std::uint64_t before = pak()._pak_cache_generation();
+    if (how == 0) {
+      pak()._pak_cache_clear();
+    } else {
+      pak()._pak_cache_invalidate("zz");
+    }
+    EXPECT_FALSE(pak()._pak_cache_store("ab", "auto_ab.cls", "old text", before)) << how;
+    EXPECT_EQ(pak()._pak_cache_lookup("ab", "auto_ab.cls"), std::nullopt) << how;
+
+    haulvane::pak::VehicleList stale;
+    stale.record("stale");
+    pak()._pak_set_vehicle_list_cache(stale, before);
+    EXPECT_EQ(pak()._pak_list_vehicles()->find("stale"), nullptr) << how;
+    pak()._pak_cache_clear();
+  }
+  const std::uint64_t now = pak()._pak_cache_generation();
+  EXPECT_TRUE(pak()._pak_cache_store("ab", "auto_ab.cls", "current", now));
+  EXPECT_EQ(pak()._pak_cache_lookup("ab", "auto_ab.cls"), "current");
+}
+
 TEST_F(PakServiceTest, ListsMatchingEntriesInArchiveOrder) {
   install(kFleet);
   EXPECT_EQ(pak()._pak_list_matching(truck("auto_ab")),

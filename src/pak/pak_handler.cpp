@@ -105,6 +105,7 @@ std::shared_ptr<const VehicleList> PakService::_pak_list_vehicles() {
     std::lock_guard lock(vehicle_list_lock_);
     if (vehicle_list_) return vehicle_list_;
   }
+  const std::uint64_t generation = _pak_cache_generation();
   auto pak = locator_._find_game_pak();
   if (!pak) return std::make_shared<const VehicleList>();
 
@@ -114,40 +115,48 @@ std::shared_ptr<const VehicleList> PakService::_pak_list_vehicles() {
   for (const CentralEntry& e : reader.entries()) names.push_back(e.name);
   auto list = std::make_shared<const VehicleList>(vehicles_of(names));
 
-  std::lock_guard lock(vehicle_list_lock_);
-  vehicle_list_ = list;
+  std::scoped_lock lock(cls_cache_lock_, vehicle_list_lock_);
+  if (generation_ == generation) vehicle_list_ = list;
   return list;
 }
 
-void PakService::_pak_set_vehicle_list_cache(VehicleList list) {
+void PakService::_pak_set_vehicle_list_cache(VehicleList list,
+                                             std::optional<std::uint64_t> if_generation) {
   auto shared = std::make_shared<const VehicleList>(std::move(list));
-  std::lock_guard lock(vehicle_list_lock_);
+  std::scoped_lock lock(cls_cache_lock_, vehicle_list_lock_);
+  if (if_generation && *if_generation != generation_) return;
   vehicle_list_ = std::move(shared);
 }
 
 void PakService::_pak_cache_clear() {
-  {
-    std::lock_guard lock(cls_cache_lock_);
-    cls_cache_.clear();
-  }
-  std::lock_guard lock(vehicle_list_lock_);
+  std::scoped_lock lock(cls_cache_lock_, vehicle_list_lock_);
+  cls_cache_.clear();
+  ++generation_;
   vehicle_list_.reset();
 }
 
 void PakService::_pak_cache_invalidate(std::string_view vid) {
   const std::string prefix = cache_key(vid, "");
   std::lock_guard lock(cls_cache_lock_);
+  ++generation_;
   auto it = cls_cache_.lower_bound(prefix);
   while (it != cls_cache_.end() && it->first.starts_with(prefix)) {
     it = cls_cache_.erase(it);
   }
 }
 
-void PakService::_pak_cache_store(std::string_view vid, std::string_view file_name,
-                                  std::string text) {
+std::uint64_t PakService::_pak_cache_generation() const {
+  std::lock_guard lock(cls_cache_lock_);
+  return generation_;
+}
+
+bool PakService::_pak_cache_store(std::string_view vid, std::string_view file_name,
+                                  std::string text, std::optional<std::uint64_t> if_generation) {
   std::string key = cache_key(vid, file_name);
   std::lock_guard lock(cls_cache_lock_);
+  if (if_generation && *if_generation != generation_) return false;
   cls_cache_.insert_or_assign(std::move(key), std::move(text));
+  return true;
 }
 
 std::optional<std::string> PakService::_pak_cache_lookup(std::string_view vid,
@@ -164,10 +173,11 @@ std::optional<std::string> PakService::_pak_read_cls(std::string_view vid,
   auto pak = locator_._find_game_pak();
   if (!pak) return std::nullopt;
   const std::string name = file_name ? std::string(*file_name) : main_file_name(vid);
+  const std::uint64_t generation = _pak_cache_generation();
   if (auto cached = _pak_cache_lookup(vid, name)) return cached;
 
   auto text = utf8_text(read_entry(*pak, vehicle_entry_name(vid, name)));
-  if (text) _pak_cache_store(vid, name, *text);
+  if (text) _pak_cache_store(vid, name, *text, generation);
   return text;
 }
 

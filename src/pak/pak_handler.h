@@ -71,18 +71,29 @@ class PakService {
   PakService(const PakService&) = delete;
   PakService& operator=(const PakService&) = delete;
 
-  // The cached vehicle list, else the archive's (then cached). Empty, and not
-  // cached, without a game pak. An unreadable archive throws.
+  // The cached vehicle list, else the archive's (then cached, unless the cache
+  // was cleared meanwhile). Empty, and not cached, without a game pak. An
+  // unreadable archive throws.
   std::shared_ptr<const VehicleList> _pak_list_vehicles();
-  // Replaces the cached vehicle list (the cache refresh builds its own).
-  void _pak_set_vehicle_list_cache(VehicleList list);
+  // Replaces the cached vehicle list (the cache refresh builds its own), with
+  // `if_generation` only while the cache is still at that generation.
+  void _pak_set_vehicle_list_cache(VehicleList list,
+                                   std::optional<std::uint64_t> if_generation = {});
 
   // Forgets the vehicle list and every cached text.
   void _pak_cache_clear();
   // Drops the cached texts of one vehicle (keys "<vid>/...").
   void _pak_cache_invalidate(std::string_view vid);
-  // Stores a text under "<vid>/<file name>" (the cache refresh preloads them).
-  void _pak_cache_store(std::string_view vid, std::string_view file_name, std::string text);
+  // Every clear and invalidation moves the cache on by one generation. A reader
+  // takes the generation before it opens the archive and stores what it read
+  // only when none has passed since: a text read from the archive as it was
+  // before a rewrite then never lands in the cache after it.
+  std::uint64_t _pak_cache_generation() const;
+  // Stores a text under "<vid>/<file name>" (the cache refresh preloads them),
+  // with `if_generation` only while the cache is still at that generation.
+  // False when it was not stored.
+  bool _pak_cache_store(std::string_view vid, std::string_view file_name, std::string text,
+                        std::optional<std::uint64_t> if_generation = {});
   // The cached text under that key, or nullopt.
   std::optional<std::string> _pak_cache_lookup(std::string_view vid,
                                                std::string_view file_name) const;
@@ -132,6 +143,7 @@ class PakService {
   std::shared_ptr<const VehicleList> vehicle_list_;
   mutable std::mutex cls_cache_lock_;
   std::map<std::string, std::string, std::less<>> cls_cache_;
+  std::uint64_t generation_ = 0;  // under cls_cache_lock_
 
   // Held for a whole rewrite: two at once would share the temp file.
   std::mutex write_lock_;

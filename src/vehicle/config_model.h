@@ -1,0 +1,131 @@
+#pragma once
+// The vehicle config model: a vehicle's values as flat (dot path -> value)
+// lists and maps, and back into .cls text. Load, save, resets, configuration
+// files, snapshots and the assistant all go through these, so they agree on
+// which paths exist and how they are written. Every function is pure except
+// the wheel merge, which reads the game archive. None fails on values of the
+// wrong kind: those contribute nothing.
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+#include "discovery/game_locator.h"
+#include "pak/entry_map.h"
+
+namespace haulvane::vehicle {
+
+// One (dot path, value) of a pair list; a null value means the vehicle has no
+// such value and is never written into a file.
+struct PathValue {
+  std::string path;
+  Json value;
+};
+using PairList = std::vector<PathValue>;
+
+// Flat maps are JSON objects: dot path -> value, in the order they were filled.
+
+// The wheel values read straight from "properties.prop_truck_wheel.", in order.
+inline constexpr std::array<std::string_view, 10> WHEEL_DIRECT_PATHS = {
+    "properties.prop_truck_wheel.width",
+    "properties.prop_truck_wheel.radius",
+    "properties.prop_truck_wheel.geomRadius",
+    "properties.prop_truck_wheel.mass",
+    "properties.prop_truck_wheel.substanceFriction",
+    "properties.prop_truck_wheel.sidewaysFrictionMultiplier",
+    "properties.prop_truck_wheel.softForceScale",
+    "properties.prop_truck_wheel.isSoftContactEnableForStaticOnly",
+    "properties.prop_truck_wheel.isSoftContactEnabled",
+    "properties.prop_truck_wheel.activateCriticalCollisionTypeOnInit",
+};
+
+// Friction values live at this path + "." + surface + "." + field.
+inline constexpr std::string_view FRICTION_BASE_PATH =
+    "properties.prop_truck_friction_updater.frictionMaterialsList";
+
+// Dot paths under this prefix need the centre-of-mass block to exist.
+inline constexpr std::string_view CENTER_OF_MASS_PREFIX =
+    "properties.prop_truck_rb.centerOfMassOffset.";
+
+// One scalar of the vehicle load answer: member `key` of answer group `group`,
+// read from dot path `path`. Rows with a `prop_block` belong to optional
+// groups, present only when the main file has that block. The configuration
+// export maps the same members back to the same paths.
+struct LoadField {
+  std::string_view prop_block;
+  std::string_view group;
+  std::string_view key;
+  std::string_view path;
+};
+// The fixed groups first (engine ... gearboxParams), then the optional ones,
+// each in answer order.
+extern const std::array<LoadField, 60> LOAD_GROUP_FIELDS;
+
+// The gear objects of "gearboxParams" and their members.
+inline constexpr std::array<std::string_view, 3> GEARBOX_GEAR_OBJECTS = {"reverseGear", "highGear",
+                                                                         "lowRangeGear"};
+inline constexpr std::array<std::string_view, 2> GEARBOX_GEAR_FIELDS = {"angularVelocity",
+                                                                        "gearRatio"};
+// Members of one axle or one side of a suspension set.
+inline constexpr std::array<std::string_view, 5> SUSPENSION_FIELDS = {"min", "max", "height",
+                                                                      "strength", "damping"};
+
+// True for integers, reals, strings, booleans and null.
+bool _vd_is_scalar(const Json& v);
+
+// True when `s` is empty or only white space (any Unicode space).
+bool is_blank_text(std::string_view s);
+
+// The 20 scalar group names of a defaults entry, in the order main pairs take them.
+const std::array<std::string_view, 20>& _vehicle_default_scalar_group_names();
+
+// The main pairs of a vehicle defaults entry: its scalar groups, gears,
+// suspension and wheel slots as dot paths of the main file, nulls included.
+PairList _vehicle_default_main_paths(const Json& entry);
+
+// The wheel pairs of one wheel defaults entry: its dot-path keys and its
+// "friction" table under FRICTION_BASE_PATH.
+PairList _vehicle_wheel_pairs_from_defaults_wheel(const Json& wheel);
+
+// The current values of a parsed wheel file: every WHEEL_DIRECT_PATHS entry
+// (null when missing, left out when a blank string), a non-blank
+// properties.geom.nameTpl, and every friction field but "__type".
+JsonObject _vehicle_current_wheel_flat_from_parsed(const Json& parsed);
+
+// The dot-path map of the values a vehicle load answer shows, in the answer's
+// group order; what configuration export writes.
+JsonObject _vehicle_build_config_export_main(const JsonObject& answer);
+
+// `text` with the entry's main pairs written in: the centre-of-mass block
+// added or removed as the entry says, then every non-null pair set in order.
+std::string _vehicle_apply_main_defaults(std::string_view text, const Json& entry);
+
+// For each wheel of `wheels` (short name -> wheel defaults entry) that has
+// pairs, every existing place of its file in the archive with the non-null
+// pairs set, stored in `entries` in place of anything there. The archive is
+// `archive`, else the locator's game pak; nothing happens without one or when
+// `wheels` is not an object. Archive failures are thrown.
+void _vehicle_merge_wheel_default_entries(discovery::GameLocator& locator, std::string_view vid,
+                                          const Json& wheels, pak::EntryMap& entries,
+                                          const std::optional<std::filesystem::path>& archive = {});
+
+// The archive entry of a vehicle's main file.
+std::string vehicle_main_entry(std::string_view vid);
+
+// The three places that can hold wheel `short_name` of vehicle `vid`, in order:
+// the vehicle's own folder, the preview folder, the base folder.
+std::array<std::string, 3> wheel_file_places(std::string_view vid, std::string_view short_name);
+
+// The short name of a wheel file (its last name component, with or without
+// ".cls"): without ".cls" and without a leading "auto_wheel_<vid>_"; the whole
+// name without ".cls" when nothing would be left.
+std::string wheel_short_name(std::string_view vid, std::string_view file_name);
+
+// UTF-8 text with every byte that starts no valid sequence replaced by U+FFFD.
+std::string utf8_replacing_invalid(std::string_view bytes);
+
+}  // namespace haulvane::vehicle
