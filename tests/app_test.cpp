@@ -390,10 +390,12 @@ TEST_F(AppRoutesTest, EventStreamWritesExactlyTheEvents) {
       });
     });
   });
-  auto r = server->client().Get("/t/stream");
+  // Browsers always offer gzip; a compressed stream would arrive only at its end.
+  auto r = server->client().Get("/t/stream", httplib::Headers{{"Accept-Encoding", "gzip, deflate"}});
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
-  EXPECT_EQ(r->get_header_value("Content-Type"), "text/event-stream; charset=utf-8");
+  EXPECT_EQ(r->get_header_value("Content-Type"), "text/event-stream");
+  EXPECT_FALSE(r->has_header("Content-Encoding"));
   EXPECT_EQ(r->get_header_value("Cache-Control"), "no-cache");
   EXPECT_EQ(r->get_header_value("X-Accel-Buffering"), "no");
   EXPECT_EQ(

@@ -21,8 +21,11 @@ void start_event_stream(httplib::Response& res, EventProducer producer) {
   res.set_header("Cache-Control", "no-cache");
   res.set_header("X-Accel-Buffering", "no");
   auto shared = std::make_shared<EventProducer>(std::move(producer));
+  // Exactly "text/event-stream" (UTF-8 by definition): the HTTP layer leaves
+  // only that type uncompressed, and a gzipped stream would reach the page in
+  // one piece at its end, with no progress and no chance to cancel.
   res.set_chunked_content_provider(
-      "text/event-stream; charset=utf-8", [shared](std::size_t, httplib::DataSink& sink) {
+      "text/event-stream", [shared](std::size_t, httplib::DataSink& sink) {
         EventSink events(sink);
         try {
           (*shared)(events);
