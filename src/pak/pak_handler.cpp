@@ -93,6 +93,11 @@ VehicleList vehicles_of(const std::vector<std::string_view>& entry_names) {
 PakService::PakService(discovery::GameLocator& locator, app::PakTouchLog& log)
     : locator_(locator), log_(log) {}
 
+std::string_view entry_file_name(std::string_view entry_name) {
+  const std::size_t slash = entry_name.rfind('/');
+  return slash == std::string_view::npos ? entry_name : entry_name.substr(slash + 1);
+}
+
 std::string PakService::cache_key(std::string_view vid, std::string_view file_name) {
   std::string key(vid);
   key += '/';

@@ -53,6 +53,9 @@ class VehicleList {
   std::unordered_map<std::string, std::size_t> index_;
 };
 
+// The last component of an entry name (the file name the text cache keys by).
+std::string_view entry_file_name(std::string_view entry_name);
+
 // The vehicles of an archive listing: entry names under TRUCKS_ZIP_PREFIX whose
 // first folder is "auto_<id>" (at least one more path piece after it).
 VehicleList vehicles_of(const std::vector<std::string_view>& entry_names);

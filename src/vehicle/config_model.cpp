@@ -4,6 +4,7 @@
 
 #include "cls/cls_edit.h"
 #include "cls/cls_parser.h"
+#include "core/files.h"
 #include "core/text.h"
 #include "core/unicode_tables.h"
 #include "pak/pak_handler.h"
@@ -442,6 +443,14 @@ std::array<std::string, 3> wheel_file_places(std::string_view vid, std::string_v
   return {prefix + "auto_" + std::string(vid) + "/auto_wheel_" + tail,
           prefix + "preview/auto_wheel_preview_" + tail,
           prefix + "base/auto_base_" + std::string(vid) + "/auto_wheel_base_" + tail};
+}
+
+bool is_vehicle_id(std::string_view vid) {
+  return is_plain_name(vid) && vid.find("..") == std::string_view::npos;
+}
+
+bool is_wheel_file_name(std::string_view file_name) {
+  return file_name.ends_with(".cls") && ascii_lower(file_name).find("wheel") != std::string::npos;
 }
 
 std::string wheel_short_name(std::string_view vid, std::string_view file_name) {

@@ -120,6 +120,13 @@ std::string vehicle_main_entry(std::string_view vid);
 // the vehicle's own folder, the preview folder, the base folder.
 std::array<std::string, 3> wheel_file_places(std::string_view vid, std::string_view short_name);
 
+// True when `vid` can name a vehicle folder: a plain name without "..".
+bool is_vehicle_id(std::string_view vid);
+
+// True for the name of a wheel file: "wheel" in it in any letter case, ending
+// in ".cls".
+bool is_wheel_file_name(std::string_view file_name);
+
 // The short name of a wheel file (its last name component, with or without
 // ".cls"): without ".cls" and without a leading "auto_wheel_<vid>_"; the whole
 // name without ".cls" when nothing would be left.

@@ -1,11 +1,11 @@
 #include "vehicle/defaults_store.h"
 
-#include <regex>
 #include <stdexcept>
 
 #include "core/files.h"
 #include "core/json_text.h"
 #include "core/text.h"
+#include "core/unicode_tables.h"
 
 namespace fs = std::filesystem;
 
@@ -46,6 +46,31 @@ JsonObject read_object_or_empty(const fs::path& p) {
   } catch (const std::exception&) {
     return {};
   }
+}
+
+// Category words a body label may start with ("Cargo - Heavy" reads "Heavy"
+// beside a name). "scouts" comes before "scout" so the longer word is taken.
+constexpr std::string_view kLabelCategoryWords[] = {
+    "road works", "cargo", "cranes", "logging", "special equipment", "scouts", "scout"};
+
+// Past the white space (any script's) that starts at s[i].
+std::size_t skip_spaces(std::string_view s, std::size_t i) {
+  while (i < s.size()) {
+    std::size_t next = i;
+    if (!unicode::is_space_char(unicode::next_code_point(s, next))) break;
+    i = next;
+  }
+  return i;
+}
+
+std::string_view trim_spaces(std::string_view s) {
+  s.remove_prefix(skip_spaces(s, 0));
+  std::size_t end = 0;  // just past the last character that is not white space
+  for (std::size_t i = 0; i < s.size();) {
+    const bool space = unicode::is_space_char(unicode::next_code_point(s, i));
+    if (!space) end = i;
+  }
+  return s.substr(0, end);
 }
 
 }  // namespace
@@ -94,15 +119,20 @@ VehicleIdSet DefaultsStore::_get_bundled_vehicle_ids() {
   std::lock_guard lock(mutex_);
   if (bundled_) return bundled_;
   auto ids = std::make_shared<std::set<std::string, std::less<>>>();
-  for (const auto& kv : read_object_or_empty(paths_.get_assets_dir() / "vehicles" / kDefaultsFile)) {
+  for (const auto& kv :
+       read_object_or_empty(paths_.get_assets_dir() / "vehicles" / kDefaultsFile)) {
     ids->emplace(kv.key());
   }
   bundled_ = std::move(ids);
   return bundled_;
 }
 
+JsonObject DefaultsStore::assets_manifest() const {
+  return read_object_or_empty(paths_.get_assets_dir() / "vehicles" / kManifestFile);
+}
+
 JsonObject DefaultsStore::_load_manifest() const {
-  JsonObject merged = read_object_or_empty(paths_.get_assets_dir() / "vehicles" / kManifestFile);
+  JsonObject merged = assets_manifest();
   const fs::path overlay = paths_.get_writable_assets_dir() / kManifestFile;
   for (auto& kv : read_object_or_empty(overlay)) merged[kv.key()] = std::move(kv.value());
   return merged;
@@ -115,17 +145,17 @@ JsonObject DefaultsStore::entry_of(std::string_view vid) {
 }
 
 std::string display_name_with_label(std::string_view name, std::string_view body_label) {
-  static const std::regex kCategoryWord(
-      R"(^(road works|cargo|cranes|logging|special equipment|scouts|scout)\s*-\s*)",
-      std::regex::icase);
-  std::string label(body_label);
-  std::smatch m;
-  if (std::regex_search(label, m, kCategoryWord)) label = m.suffix().str();
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!label.empty() && blank(label.front())) label.erase(label.begin());
-  while (!label.empty() && blank(label.back())) label.pop_back();
+  std::string_view label = body_label;
+  for (std::string_view word : kLabelCategoryWords) {
+    if (label.size() < word.size() || ascii_lower(label.substr(0, word.size())) != word) continue;
+    std::size_t i = skip_spaces(label, word.size());
+    if (i == label.size() || label[i] != '-') continue;
+    label = label.substr(skip_spaces(label, i + 1));
+    break;
+  }
+  label = trim_spaces(label);
   if (label.empty()) return std::string(name);
-  return std::string(name) + " \u00b7 " + label;
+  return std::string(name) + " \u00b7 " + std::string(label);
 }
 
 }  // namespace haulvane::vehicle

@@ -39,6 +39,8 @@ class DefaultsStore {
   VehicleIdSet _get_bundled_vehicle_ids();
   // The assets manifest with the overlay's entries put in place of its own.
   JsonObject _load_manifest() const;
+  // The assets manifest alone; empty when it is missing or broken.
+  JsonObject assets_manifest() const;
 
   // The defaults entry of one vehicle, or an empty object.
   JsonObject entry_of(std::string_view vid);
@@ -53,8 +55,9 @@ class DefaultsStore {
   VehicleIdSet bundled_;
 };
 
-// The display name with the manifest's body label (" · " + cleaned label),
-// as the vehicle list shows it.
+// `name` + " · " + the body label, once a leading category word with its
+// hyphen ("Cargo - ", "scouts-") and white space at both ends are removed;
+// `name` alone when nothing is left of the label.
 std::string display_name_with_label(std::string_view name, std::string_view body_label);
 
 }  // namespace haulvane::vehicle

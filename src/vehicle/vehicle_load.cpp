@@ -139,10 +139,6 @@ JsonObject friction_table_of(const Json& wheel) {
 
 }  // namespace
 
-bool is_vehicle_id(std::string_view vid) {
-  return is_plain_name(vid) && vid.find("..") == std::string_view::npos;
-}
-
 JsonObject build_vehicle_load_answer(std::string_view vid, std::string_view main_text,
                                      const JsonObject& defaults,
                                      const std::vector<WheelText>& wheels) {
@@ -227,10 +223,8 @@ JsonObject build_vehicle_load_answer(std::string_view vid, std::string_view main
 std::vector<std::string> vehicle_wheel_file_names(const pak::VehicleRecord& record) {
   std::vector<std::string> names;
   for (const std::string& entry : record.files) {
-    if (!std::string_view(entry).ends_with(".cls")) continue;
-    const std::size_t slash = entry.rfind('/');
-    std::string last = slash == std::string::npos ? entry : entry.substr(slash + 1);
-    if (ascii_lower(last).find("wheel") != std::string::npos) names.push_back(std::move(last));
+    const std::string_view last = pak::entry_file_name(entry);
+    if (is_wheel_file_name(last)) names.emplace_back(last);
   }
   return names;
 }

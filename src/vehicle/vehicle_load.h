@@ -37,7 +37,4 @@ std::vector<std::string> vehicle_wheel_file_names(const pak::VehicleRecord& reco
 // left out.
 JsonObject vehicle_load(VehicleEditor& vehicles, std::string_view vid);
 
-// True when `vid` can name a vehicle folder: a plain name without "..".
-bool is_vehicle_id(std::string_view vid);
-
 }  // namespace haulvane::vehicle

@@ -16,6 +16,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 import { savesChecks } from './saves_checks.mjs';
+import { vehiclesChecks } from './vehicles_checks.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const SOURCE_DIR = process.env.HAULVANE_SOURCE_DIR || path.resolve(HERE, '../..');
@@ -291,7 +292,7 @@ const checks = [
         expectEqual(await navLink(area.label).getAttribute('aria-current'), 'page', `${area.label} marked current`);
         const current = await ctx.page.locator('.nav-link[aria-current="page"]').count();
         expectEqual(current, 1, 'number of links marked current');
-        if (area.hash !== '#/home' && area.hash !== '#/saves') {
+        if (area.hash !== '#/home' && area.hash !== '#/saves' && area.hash !== '#/vehicles') {
           const empty = ctx.page.locator('.page-body .empty-state-title');
           await empty.waitFor();
           expect(/not available in this build yet/i.test(await empty.textContent()), `${area.label} says what is missing`);
@@ -690,7 +691,8 @@ const demoStart = {
     await ctx.page.screenshot({ path: path.join(SCREENS, 'home-demo-1200x800.png'), fullPage: true });
   },
 };
-checks.splice(checks.length - 1, 0, demoStart, ...savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, screens: SCREENS }));
+checks.splice(checks.length - 1, 0, demoStart, ...savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, screens: SCREENS }),
+  ...vehiclesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, screens: SCREENS }));
 
 // ---------------------------------------------------------------- runner
 

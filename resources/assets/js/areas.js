@@ -29,7 +29,7 @@ export const AREAS = [
     title: 'Vehicles',
     icon: 'truck',
     summary: 'Tune engine, gearbox, suspension, wheels and equipment of each truck.',
-    available: false,
+    available: true,
     load: () => import('./views/vehicles.js'),
   },
   {

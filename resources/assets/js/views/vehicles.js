@@ -1,11 +1,78 @@
-// Vehicles: tuning the trucks of the game.
+// Vehicles: the list of the game's vehicles with the archive scan and the cache
+// refresh ("#/vehicles"), and the page of one vehicle ("#/vehicles/<vid>") where
+// its values are compared with the defaults, edited and saved into the game pak.
+// Unsaved edits are guarded when leaving the page or closing the window.
 
-import { renderUnavailable } from '../components/unavailable.js';
+import { h, replace } from '../dom.js';
+import { apiGet } from '../api.js';
+import { errorBox } from '../components/error_box.js';
+import { skeleton } from '../components/ui.js';
+import { confirmDialog } from './saves/controls.js';
+import { createCatalogue } from './vehicles/catalogue.js';
+import { createVehicleEditor } from './vehicles/editor.js';
 
-export function render({ body }) {
-  renderUnavailable(body, {
-    iconName: 'truck',
-    title: 'Vehicle tuning is not available in this build yet.',
-    text: 'This area will list the game’s trucks and let you tune engine, gearbox, suspension, wheels and work equipment, with a backup before every change and a way back to the factory values.',
+const listPrefs = { query: '' };
+
+export async function render({ body, actions, params, signal }) {
+  const vid = params?.[0];
+  if (!vid) {
+    const catalogue = createCatalogue({ actions, signal, prefs: listPrefs });
+    replace(body, catalogue.el);
+    await catalogue.start();
+    return;
+  }
+
+  replace(body, h('div', { class: 'veh-page' }, h('div', { class: 'card' }, h('div', { class: 'card-body' }, skeleton(4)))));
+  // The page needs the known sound sets (init) and the vehicle's name and marks
+  // (its list record); without them it still opens, with the id as its title.
+  const [init, list] = await Promise.allSettled([
+    apiGet('/api/vehicle/init', { signal, quiet: true }),
+    apiGet('/api/vehicle/list', { signal, quiet: true }),
+  ]);
+  if (signal.aborted) return;
+  const records = list.status === 'fulfilled' && Array.isArray(list.value?.vehicles) ? list.value.vehicles : [];
+  const editor = createVehicleEditor({
+    vid,
+    catalogue: { init: init.status === 'fulfilled' ? init.value : null, vehicle: records.find((v) => v?.id === vid) ?? null },
+    signal,
   });
+  const notes = h('div', { class: 'veh-notes' });
+  if (init.status === 'rejected') notes.append(errorBox(init.reason, { title: 'The known engine sound sets could not be read' }));
+  replace(body, h('div', { class: 'veh-page' }, notes, editor.el));
+
+  const mayLeave = async () => {
+    if (!editor.isDirty()) return true;
+    return confirmDialog({
+      title: 'Leave without saving?',
+      text: `${vid} has changes that are not saved. They will be lost.`,
+      confirmLabel: 'Discard changes',
+      cancelLabel: 'Keep editing',
+      danger: true,
+    });
+  };
+  guardLeaving(() => editor.isDirty(), mayLeave, signal);
+  await editor.load();
+}
+
+// Links that leave the page ask first; closing or reloading the window too.
+function guardLeaving(isDirty, mayLeave, signal) {
+  const onClick = async (event) => {
+    const link = event.target?.closest?.('a[href^="#"]');
+    if (!link || event.defaultPrevented || !isDirty()) return;
+    const href = link.getAttribute('href');
+    if (href === location.hash) return;
+    event.preventDefault();
+    if (await mayLeave()) location.hash = href;
+  };
+  const onBeforeUnload = (event) => {
+    if (!isDirty()) return;
+    event.preventDefault();
+    event.returnValue = '';
+  };
+  document.addEventListener('click', onClick, true);
+  window.addEventListener('beforeunload', onBeforeUnload);
+  signal.addEventListener('abort', () => {
+    document.removeEventListener('click', onClick, true);
+    window.removeEventListener('beforeunload', onBeforeUnload);
+  }, { once: true });
 }

@@ -1,0 +1,394 @@
+// The Vehicles screen's data rules, free of the DOM so node can test them: the
+// list grouped by category, typed input read back into game values, the fields
+// of a loaded vehicle with their dot paths and defaults, and the save request.
+
+import { FRICTION_BASE, MAIN_GROUPS, SLOT_COLUMNS, SUSPENSION_COLUMNS, GEAR_COLUMNS, COM_PATH, RB, GB, wheelFieldInfo } from './fields_table.js';
+
+export { COM_PATH } from './fields_table.js';
+
+// ---------------------------------------------------------------- the list
+
+// Categories the service derives, in the order the list shows them; a category
+// only a manifest names goes after these, "Other" always last.
+export const CATEGORY_ORDER = ['Scouts', 'Cargo', 'Logging', 'Road Works', 'Cranes', 'Special'];
+const OTHER = 'Other';
+
+const words = (query) => String(query ?? '').toLowerCase().split(/\s+/).filter(Boolean);
+
+// Every word of the query occurs in the name or the id, in any letter case.
+export function matchesQuery(vehicle, query) {
+  const hay = `${vehicle?.name ?? ''} ${vehicle?.id ?? ''}`.toLowerCase();
+  return words(query).every((w) => hay.includes(w));
+}
+
+function categoryRank(name) {
+  const at = CATEGORY_ORDER.indexOf(name);
+  if (at >= 0) return [0, at, ''];
+  if (name === OTHER) return [2, 0, ''];
+  return [1, 0, name.toLowerCase()];
+}
+
+function compareRanks(a, b) {
+  for (let i = 0; i < a.length; i++) {
+    if (a[i] < b[i]) return -1;
+    if (a[i] > b[i]) return 1;
+  }
+  return 0;
+}
+
+const byName = (a, b) =>
+  String(a.name ?? '').localeCompare(String(b.name ?? ''), 'en', { sensitivity: 'base', numeric: true }) ||
+  (a.id < b.id ? -1 : a.id > b.id ? 1 : 0);
+
+// [{category, vehicles}] of the vehicles matching `query`, categories in list
+// order and vehicles by name; categories left without a match are left out.
+export function groupVehicles(vehicles, query = '') {
+  const groups = new Map();
+  for (const v of Array.isArray(vehicles) ? vehicles : []) {
+    if (!v || typeof v.id !== 'string' || !matchesQuery(v, query)) continue;
+    const category = typeof v.category === 'string' && v.category.trim() ? v.category.trim() : OTHER;
+    if (!groups.has(category)) groups.set(category, []);
+    groups.get(category).push(v);
+  }
+  return [...groups.entries()]
+    .sort(([a], [b]) => compareRanks(categoryRank(a), categoryRank(b)))
+    .map(([category, list]) => ({ category, vehicles: list.sort(byName) }));
+}
+
+// The marks of a vehicle in the list and on its page: "New" for a vehicle the
+// defaults shipped with the editor do not have, and a warning for one the
+// game's truck catalogue does not know (the save editor does not offer it).
+export function vehicleMarks(vehicle) {
+  const marks = [];
+  if (vehicle?.isNew === true) marks.push({ text: 'New', kind: 'info', title: 'Not in the vehicle defaults that came with the editor' });
+  if (vehicle?.known === false) marks.push({ text: 'Not in catalogue', kind: 'warning', title: 'Not in the game’s truck catalogue, for example a modded truck' });
+  return marks;
+}
+
+// ---------------------------------------------------------------- values
+
+export function isScalar(v) {
+  return v === null || typeof v === 'boolean' || typeof v === 'string' || (typeof v === 'number' && Number.isFinite(v));
+}
+
+// The kind of control a value gets: its own type, else the type of its
+// default, else none (nothing to edit).
+export function valueKind(value, fallback) {
+  for (const v of [value, fallback]) {
+    if (typeof v === 'boolean') return 'boolean';
+    if (typeof v === 'number') return 'number';
+    if (typeof v === 'string') return 'string';
+  }
+  return 'none';
+}
+
+const NUMBER = /^[-+]?(\d+\.?\d*|\.\d+)(e[-+]?\d+)?$/i;
+
+// Reads typed text back into a value of `kind`. Numbers take a period as the
+// decimal mark and no digit grouping, since "1,500" could mean either. Strings
+// are written into the game file between quotes as they stand, so a quotation
+// mark, a backslash or a line break would break the file and is refused.
+// `allowEmpty` makes empty text mean "no value" (null).
+// Returns {ok: true, value} or {ok: false, error}.
+export function parseInput(kind, text, { allowEmpty = false } = {}) {
+  if (kind === 'boolean') {
+    if (typeof text === 'boolean') return { ok: true, value: text };
+    const t = String(text ?? '').trim().toLowerCase();
+    if (t === 'true') return { ok: true, value: true };
+    if (t === 'false') return { ok: true, value: false };
+    return { ok: false, error: 'Choose on or off' };
+  }
+  if (kind === 'string') {
+    const s = String(text ?? '');
+    if (/["\\\r\n]/.test(s)) return { ok: false, error: 'Quotation marks, backslashes and line breaks cannot be used here' };
+    return { ok: true, value: s };
+  }
+  if (kind === 'number') {
+    const t = String(text ?? '').replace(/[\s_\u00a0\u202f]/g, '');
+    if (t === '') return allowEmpty ? { ok: true, value: null } : { ok: false, error: 'Enter a number' };
+    if (t.includes(',')) return { ok: false, error: 'Use a period for decimals, without digit grouping' };
+    if (!NUMBER.test(t)) return { ok: false, error: 'Enter a number' };
+    const n = Number(t);
+    if (!Number.isFinite(n)) return { ok: false, error: 'This number is too large' };
+    return { ok: true, value: Object.is(n, -0) ? 0 : n };
+  }
+  return { ok: false, error: 'This value cannot be edited' };
+}
+
+export function sameValue(a, b) {
+  return a === b || (a === null && b === undefined) || (a === undefined && b === null);
+}
+
+// The game file keeps fractional numbers with six significant digits: the
+// value that will be read back, when it differs from the typed one.
+export function storedForm(value) {
+  if (typeof value !== 'number' || Number.isInteger(value)) return null;
+  const stored = Number(value.toPrecision(6));
+  return stored === value ? null : stored;
+}
+
+// The text a value is shown as in an input and in notes.
+export function formatValue(value) {
+  if (value === null || value === undefined) return '';
+  if (typeof value === 'boolean') return value ? 'On' : 'Off';
+  return String(value);
+}
+
+// ---------------------------------------------------------------- defaults
+
+const SCALAR_GROUPS = [
+  'engine', 'drivetrain', 'steering', 'fuel', 'water', 'winch', 'crane_ik', 'crane_rb', 'dozer', 'flattener',
+  'roller', 'paver', 'sand_scalper', 'bridge', 'dump', 'towing', 'gearbox_params', 'gearbox_special',
+  'reserve_tank', 'center_of_mass',
+];
+
+const isObject = (v) => !!v && typeof v === 'object' && !Array.isArray(v);
+
+// Dot path -> default value of a vehicle defaults entry, the way the service
+// reads them when it resets: the scalar groups, gears, suspension and wheel
+// slots at their array positions, then flat dot-path members.
+export function defaultsByPath(entry) {
+  const out = new Map();
+  if (!isObject(entry)) return out;
+  const put = (path, value) => {
+    if (isScalar(value) && !out.has(path)) out.set(path, value);
+  };
+  for (const group of SCALAR_GROUPS) {
+    if (isObject(entry[group])) for (const [path, value] of Object.entries(entry[group])) put(path, value);
+  }
+  if (Array.isArray(entry.gears)) {
+    entry.gears.forEach((gear, i) => {
+      if (isObject(gear)) for (const [field, value] of Object.entries(gear)) put(`${GB}gears.[${i}].${field}`, value);
+    });
+  }
+  const s = entry.suspension;
+  if (isObject(s) && s.type === 'axleCollection' && Array.isArray(s.axles)) {
+    s.axles.forEach((axle, i) => {
+      if (isObject(axle)) for (const [field, value] of Object.entries(axle)) put(`${RB}suspensionAxleCollection.[${i}].${field}`, value);
+    });
+  } else if (isObject(s) && s.type === 'set') {
+    for (const side of ['front', 'rear']) {
+      if (isObject(s[side])) for (const [field, value] of Object.entries(s[side])) put(`${RB}suspensionSet.${side}.${field}`, value);
+    }
+  }
+  if (Array.isArray(entry.wheelSlots)) {
+    entry.wheelSlots.forEach((slot, i) => {
+      if (isObject(slot)) for (const [field, value] of Object.entries(slot)) put(`${RB}wheelSlotWithDescs.[${i}].${field}`, value);
+    });
+  }
+  for (const [key, value] of Object.entries(entry)) {
+    if (key.startsWith('properties.')) put(key, value);
+  }
+  return out;
+}
+
+// Dot path -> default value of one wheel defaults entry.
+export function wheelDefaultsByPath(entry) {
+  const out = new Map();
+  if (!isObject(entry)) return out;
+  for (const [key, value] of Object.entries(entry)) {
+    if (key === 'friction' && isObject(value)) {
+      for (const [surface, fields] of Object.entries(value)) {
+        if (!isObject(fields)) continue;
+        for (const [field, v] of Object.entries(fields)) if (isScalar(v)) out.set(`${FRICTION_BASE}.${surface}.${field}`, v);
+      }
+    } else if (isScalar(value)) {
+      out.set(key, value);
+    }
+  }
+  return out;
+}
+
+// 'same', 'differs', or 'unknown' when no default is recorded for the path.
+export function compareWithDefault(value, def) {
+  if (def === undefined) return 'unknown';
+  return sameValue(value ?? null, def) ? 'same' : 'differs';
+}
+
+// ---------------------------------------------------------------- a loaded vehicle
+
+// One shown value: where it is written (`wheel` is null for the main file, else
+// the wheel's short name, which may be any name, "main" included; and its dot
+// path), how it is labelled, what it is now and by default, and whether
+// it can be edited. A value the file lacks cannot be written (the service
+// passes over paths the file does not have), except the centre of mass, whose
+// block the service adds.
+function makeField({ wheel = null, path, label, unit, value, defaults, exported }) {
+  const def = defaults.get(path);
+  const kind = path === COM_PATH ? 'number' : valueKind(value, def);
+  const editable = exported && kind !== 'none' && (value !== null || path === COM_PATH);
+  return {
+    key: wheel === null ? `main|${path}` : `wheel:${wheel}|${path}`,
+    wheel,
+    scope: wheel === null ? 'main' : 'wheel',
+    path,
+    label,
+    unit: unit ?? '',
+    value: value ?? null,
+    default: def,
+    kind,
+    editable,
+    allowEmpty: path === COM_PATH && value === null,
+    status: compareWithDefault(value ?? null, def),
+  };
+}
+
+const pick = (obj, key) => key.split('.').reduce((o, k) => (isObject(o) ? o[k] : undefined), obj);
+
+// Everything the vehicle page shows, from the load answer:
+//   groups:     [{id, title, tab, fields}] of the scalar groups present
+//   gears:      {columns, rows: [{label, cells: {column: field|null}}]}
+//   suspension: {type, columns, rows}
+//   slots:      {columns, rows}
+//   wheels:     [{name, model, fields, friction: {surfaces, columns, cells}}]
+//   sound:      {current, default, options}
+// Editable paths are those the answer's configExportMain / configExportWheels
+// list, so the screen writes exactly where the service read.
+export function vehicleFields(answer, { soundPrefixes = [] } = {}) {
+  const a = isObject(answer) ? answer : {};
+  const defaults = defaultsByPath(a.defaults);
+  const exportMain = isObject(a.configExportMain) ? a.configExportMain : {};
+  const main = (path, label, unit, value) =>
+    makeField({ path, label, unit, value, defaults, exported: Object.hasOwn(exportMain, path) });
+
+  const groups = [];
+  for (const group of MAIN_GROUPS) {
+    if (!isObject(a[group.id])) continue;
+    const fields = [];
+    for (const f of group.fields) {
+      const value = pick(a[group.id], f.key);
+      if (value === undefined || !isScalar(value)) continue;
+      fields.push(main(f.path, f.label, f.unit, value));
+    }
+    if (fields.length) groups.push({ id: group.id, title: group.title, tab: group.tab, fields });
+  }
+
+  const gears = {
+    columns: GEAR_COLUMNS,
+    rows: (Array.isArray(a.gears) ? a.gears : []).filter(isObject).map((gear, i) => ({
+      label: `Gear ${i + 1}`,
+      cells: Object.fromEntries(GEAR_COLUMNS.map((c) => [c.key, gear[c.key] === undefined || !isScalar(gear[c.key])
+        ? null
+        : main(`${GB}gears.[${i}].${c.field}`, `${c.label}, gear ${i + 1}`, c.unit, gear[c.key])])),
+    })),
+  };
+
+  const s = isObject(a.suspension) ? a.suspension : {};
+  const suspensionRow = (label, obj, base) => ({
+    label,
+    cells: Object.fromEntries(SUSPENSION_COLUMNS.map((c) => [c.key, obj[c.key] === undefined || !isScalar(obj[c.key])
+      ? null
+      : main(`${base}.${c.key}`, `${c.label}, ${label.toLowerCase()}`, c.unit, obj[c.key])])),
+  });
+  const suspension = { type: s.type === 'axleCollection' ? 'axleCollection' : 'set', columns: SUSPENSION_COLUMNS, rows: [] };
+  if (suspension.type === 'axleCollection') {
+    (Array.isArray(s.axles) ? s.axles : []).filter(isObject).forEach((axle, i) => {
+      suspension.rows.push(suspensionRow(`Axle ${i + 1}`, axle, `${RB}suspensionAxleCollection.[${i}]`));
+    });
+  } else {
+    for (const [side, label] of [['front', 'Front'], ['rear', 'Rear']]) {
+      if (isObject(s[side])) suspension.rows.push(suspensionRow(label, s[side], `${RB}suspensionSet.${side}`));
+    }
+  }
+
+  const slots = {
+    columns: SLOT_COLUMNS,
+    rows: (Array.isArray(a.wheelSlots) ? a.wheelSlots : []).filter((slot) => isObject(slot) && Number.isInteger(slot.index)).map((slot) => ({
+      label: `Slot ${slot.index + 1}`,
+      index: slot.index,
+      geomName: typeof slot.geomName === 'string' ? slot.geomName : '',
+      side: [slot.isRear === true ? 'Rear' : slot.isRear === false ? 'Front' : '', slot.isRightSided === true ? 'right' : slot.isRightSided === false ? 'left' : '']
+        .filter(Boolean).join(', '),
+      cells: Object.fromEntries(SLOT_COLUMNS.map((c) => [c.key, slot[c.key] === undefined || !isScalar(slot[c.key])
+        ? null
+        : main(`${RB}wheelSlotWithDescs.[${slot.index}].${c.key}`, `${c.label}, slot ${slot.index + 1}`, c.unit, slot[c.key])])),
+    })),
+  };
+
+  const wheels = [];
+  const exportWheels = isObject(a.configExportWheels) ? a.configExportWheels : {};
+  const records = isObject(a.wheels) ? a.wheels : {};
+  const wheelDefaults = isObject(a.defaults?.wheels) ? a.defaults.wheels : {};
+  for (const [name, flat] of Object.entries(exportWheels)) {
+    if (!isObject(flat)) continue;
+    const defs = wheelDefaultsByPath(wheelDefaults[name]);
+    const wheel = (path, label, unit, value) => makeField({ wheel: name, path, label, unit, value, defaults: defs, exported: true });
+    const fields = [];
+    const friction = { surfaces: [], columns: [], cells: {} };
+    let model = typeof records[name]?.nameTpl === 'string' ? records[name].nameTpl : '';
+    for (const [path, value] of Object.entries(flat)) {
+      if (!isScalar(value)) continue;
+      const info = wheelFieldInfo(path);
+      if (info.kind === 'model') {
+        if (typeof value === 'string') model = value;
+      } else if (info.kind === 'friction') {
+        if (!friction.surfaces.some((x) => x.key === info.surface)) friction.surfaces.push({ key: info.surface, label: info.surfaceLabel, rank: info.surfaceRank });
+        if (!friction.columns.some((x) => x.key === info.field)) friction.columns.push({ key: info.field, label: info.label, rank: info.rank });
+        friction.cells[`${info.surface}|${info.field}`] = wheel(path, `${info.label}, ${info.surfaceLabel.toLowerCase()}`, '', value);
+      } else {
+        fields.push({ rank: info.rank, field: wheel(path, info.label, info.unit, value) });
+      }
+    }
+    const byRank = (a, b) => a.rank - b.rank;
+    friction.surfaces.sort(byRank);
+    friction.columns.sort(byRank);
+    wheels.push({ name, model, hasRecord: isObject(records[name]), fields: fields.sort(byRank).map((x) => x.field), friction });
+  }
+
+  const current = typeof a.engineSoundPrefix === 'string' && a.engineSoundPrefix ? a.engineSoundPrefix : null;
+  const defaultPrefix = typeof a.defaultSoundPrefix === 'string' ? a.defaultSoundPrefix : '';
+  const options = [...new Set([...(Array.isArray(soundPrefixes) ? soundPrefixes : []), current, defaultPrefix].filter((p) => typeof p === 'string' && p !== ''))].sort();
+  const sound = { current, default: defaultPrefix, options };
+
+  return { groups, gears, suspension, slots, wheels, sound };
+}
+
+// Every field of vehicleFields' result, in the order the page shows them.
+export function allFields(shown) {
+  const out = [];
+  for (const g of shown.groups) out.push(...g.fields);
+  for (const table of [shown.gears, shown.suspension, shown.slots]) {
+    for (const row of table.rows) for (const c of table.columns) if (row.cells[c.key]) out.push(row.cells[c.key]);
+  }
+  for (const w of shown.wheels) {
+    out.push(...w.fields);
+    for (const s of w.friction.surfaces) {
+      for (const c of w.friction.columns) {
+        const cell = w.friction.cells[`${s.key}|${c.key}`];
+        if (cell) out.push(cell);
+      }
+    }
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- the save request
+
+// The body of POST /api/vehicle/save/<vid>. `edits` are [{wheel, path, original,
+// value}] (wheel null for the main file) in the order the page shows them; only values that differ from the
+// loaded ones are sent, main-file values under "changes" and wheel values under
+// "wheelChanges" by wheel short name. The sound set is sent only when another
+// one was chosen.
+export function buildSaveRequest(edits, { doBackup = true, soundPrefix = null, loadedSoundPrefix = null } = {}) {
+  const changes = {};
+  const wheelChanges = {};
+  for (const e of edits) {
+    if (sameValue(e.value, e.original) || e.value === null || e.value === undefined) continue;
+    if (e.wheel === null || e.wheel === undefined) {
+      changes[e.path] = e.value;
+    } else {
+      wheelChanges[e.wheel] ??= {};
+      wheelChanges[e.wheel][e.path] = e.value;
+    }
+  }
+  const request = { changes, wheelChanges, do_backup: !!doBackup };
+  if (typeof soundPrefix === 'string' && soundPrefix !== '' && soundPrefix !== loadedSoundPrefix) request.soundPrefix = soundPrefix;
+  return request;
+}
+
+// How many values a request changes (the sound set counts as one).
+export function countChanges(request) {
+  let n = Object.keys(request.changes ?? {}).length + (request.soundPrefix ? 1 : 0);
+  for (const paths of Object.values(request.wheelChanges ?? {})) n += Object.keys(paths).length;
+  return n;
+}

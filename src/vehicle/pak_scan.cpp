@@ -1,0 +1,291 @@
+#include "vehicle/pak_scan.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "cls/cls_edit.h"
+#include "cls/cls_parser.h"
+#include "core/files.h"
+#include "core/helpers.h"
+#include "core/json_text.h"
+#include "core/text.h"
+#include "pak/pak_handler.h"
+#include "vehicle/config_model.h"
+#include "vehicle/scan_paths.h"
+#include "vehicle/vehicle_refresh.h"
+
+namespace fs = std::filesystem;
+
+namespace haulvane::vehicle {
+
+namespace {
+
+constexpr std::string_view kGears = "properties.prop_truck_rb.gearbox.params.gears";
+constexpr std::string_view kAxles = "properties.prop_truck_rb.suspensionAxleCollection";
+constexpr std::string_view kSetFront = "properties.prop_truck_rb.suspensionSet.front";
+constexpr std::string_view kSetRear = "properties.prop_truck_rb.suspensionSet.rear";
+constexpr std::string_view kSetRearDiffers = "properties.prop_truck_rb.suspensionSet.rearDiffers";
+constexpr std::string_view kWheelSlots = "properties.prop_truck_rb.wheelSlotWithDescs";
+constexpr std::string_view kFriction =
+    "properties.prop_truck_friction_updater.frictionMaterialsList";
+
+constexpr std::string_view kGearFields[] = {"angularVelocity", "gearRatio"};
+constexpr std::string_view kSuspensionFields[] = {"min", "max", "height", "strength", "damping"};
+constexpr std::string_view kSlotFields[] = {"steeringAngle",
+                                            "handbrakeStrength",
+                                            "torqueType",
+                                            "isConnectedToHandbrake",
+                                            "isRear",
+                                            "isRightSided",
+                                            "enableLateralForce",
+                                            "editableWheel",
+                                            "geomName",
+                                            "suspensionCollectionAxleIndex"};
+
+constexpr std::string_view kDefaultsFile = "vehicle_defaults.json";
+constexpr std::string_view kManifestFile = "manifest.json";
+
+// Those of `keys` that `from` has, in the order of `keys`.
+JsonObject pick(const JsonObject& from, std::span<const std::string_view> keys) {
+  JsonObject out;
+  for (std::string_view k : keys) {
+    if (const Json* v = from.if_contains(k)) out[k] = *v;
+  }
+  return out;
+}
+
+const JsonObject* object_at(const Json& doc, std::string_view path) {
+  const Json* v = cls::cls_get(doc, path);
+  return v != nullptr && v->is_object() ? &v->get_object() : nullptr;
+}
+
+const JsonArray* array_at(const Json& doc, std::string_view path) {
+  const Json* v = cls::cls_get(doc, path);
+  return v != nullptr && v->is_array() ? &v->get_array() : nullptr;
+}
+
+// One picked object per block of the array; other elements are left out.
+JsonArray pick_each(const JsonArray* blocks, std::span<const std::string_view> keys) {
+  JsonArray out;
+  if (blocks == nullptr) return out;
+  for (const Json& b : *blocks) {
+    if (b.is_object()) out.emplace_back(pick(b.get_object(), keys));
+  }
+  return out;
+}
+
+std::optional<std::string> entry_text(const pak::ZipReader& zip, std::string_view name) {
+  std::string error;
+  return read_entry_text(zip, name, error);
+}
+
+// Missing, unreadable or not an object: an empty object.
+JsonObject read_object_or_empty(const fs::path& p) {
+  const std::optional<std::string> text = read_file_bytes(p);
+  if (!text) return {};
+  try {
+    Json v = json_text::parse(*text);
+    if (v.is_object()) return std::move(v.get_object());
+  } catch (const std::exception&) {
+  }
+  return {};
+}
+
+std::string output_text(const Json& v) {
+  return json_text::file(v, 1, false);
+}
+
+// Replaces the writable defaults copy with `defaults`, then gives every new id
+// that no manifest names yet an overlay entry.
+void write_scan_output(VehicleEditor& vehicles, const Json& defaults, const JsonArray& new_ids) {
+  const fs::path dir = vehicles.paths().get_writable_assets_dir();
+  atomic_write(dir / kDefaultsFile, output_text(defaults));
+  if (new_ids.empty()) return;
+
+  const fs::path overlay_file = dir / kManifestFile;
+  JsonObject overlay = read_object_or_empty(overlay_file);
+  // An overlay entry replaces the shipped entry whole, so one made up from the
+  // id would hide the shipped name, label, category and icon.
+  const JsonObject shipped = vehicles.defaults().assets_manifest();
+  bool added = false;
+  for (const Json& id : new_ids) {
+    const std::string_view vid = id.get_string();
+    if (overlay.contains(vid) || shipped.contains(vid)) continue;
+    overlay[vid] =
+        JsonObject{{"display_name", prettify_truck(vid)}, {"icon", ""}, {"icon_path", ""}};
+    added = true;
+  }
+  if (added) atomic_write(overlay_file, output_text(Json(std::move(overlay))));
+}
+
+}  // namespace
+
+JsonObject _scan_extract_props(const Json& doc, std::span<const std::string_view> paths) {
+  JsonObject out;
+  out.reserve(paths.size());
+  for (std::string_view path : paths) {
+    const Json* v = cls::cls_get(doc, path);
+    out[path] = v != nullptr ? *v : Json(nullptr);
+  }
+  return out;
+}
+
+JsonArray _scan_extract_gears(const Json& doc) {
+  JsonArray gears;
+  const JsonArray* list = array_at(doc, kGears);
+  if (list == nullptr) return gears;
+  for (const Json& g : *list) {
+    if (!g.is_object()) continue;
+    JsonObject gear = pick(g.get_object(), kGearFields);
+    const Json* range = g.get_object().if_contains("targetSpeedRangeKmh");
+    if (range != nullptr && range->is_object()) {
+      if (const Json* x = range->get_object().if_contains("x")) gear["targetSpeedRangeKmh.x"] = *x;
+      if (const Json* y = range->get_object().if_contains("y")) gear["targetSpeedRangeKmh.y"] = *y;
+    }
+    gears.emplace_back(std::move(gear));
+  }
+  return gears;
+}
+
+std::optional<JsonObject> _scan_extract_suspension(const Json& doc) {
+  if (const JsonArray* axles = array_at(doc, kAxles); axles != nullptr && !axles->empty()) {
+    return JsonObject{{"type", "axleCollection"}, {"axles", pick_each(axles, kSuspensionFields)}};
+  }
+  const JsonObject* front = object_at(doc, kSetFront);
+  const JsonObject* rear = object_at(doc, kSetRear);
+  const bool has_front = front != nullptr && !front->empty();
+  const bool has_rear = rear != nullptr && !rear->empty();
+  if (!has_front && !has_rear) return std::nullopt;
+  JsonObject set{{"type", "set"}};
+  if (front != nullptr) set["front"] = pick(*front, kSuspensionFields);
+  if (rear != nullptr) set["rear"] = pick(*rear, kSuspensionFields);
+  if (const Json* differs = cls::cls_get(doc, kSetRearDiffers)) set["rearDiffers"] = *differs;
+  return set;
+}
+
+std::optional<JsonObject> _scan_extract_wheel_friction(const Json& doc) {
+  const JsonObject* materials = object_at(doc, kFriction);
+  if (materials == nullptr) return std::nullopt;
+  JsonObject friction;
+  for (std::string_view surface : SCAN_FRICTION_SURFACES) {
+    const Json* s = materials->if_contains(surface);
+    if (s == nullptr || !s->is_object()) continue;
+    JsonObject fields = pick(s->get_object(), SCAN_FRICTION_FIELDS);
+    if (!fields.empty()) friction[surface] = std::move(fields);
+  }
+  if (friction.empty()) return std::nullopt;
+  return friction;
+}
+
+JsonArray _scan_extract_wheel_slots(const Json& doc) {
+  return pick_each(array_at(doc, kWheelSlots), kSlotFields);
+}
+
+std::optional<JsonObject> _scan_extract_vehicle(const pak::ZipReader& zip, std::string_view vid,
+                                                std::string_view folder,
+                                                const std::vector<std::string>& entry_names) {
+  const std::string main_name = std::string(pak::TRUCKS_ZIP_PREFIX) + std::string(folder) + "/" +
+                                std::string(folder) + ".cls";
+  const std::optional<std::string> text = entry_text(zip, main_name);
+  if (!text) return std::nullopt;
+  const Json doc = cls::cls_parse(*text);
+
+  JsonObject entry;
+  JsonArray blocks;
+  for (std::string& b : cls::cls_detect_prop_blocks(*text)) blocks.emplace_back(std::move(b));
+  entry["propBlocks"] = std::move(blocks);
+  for (const ScanGroup& group : SCAN_MAIN_PROPS) {
+    entry[group.name] = _scan_extract_props(doc, group.paths);
+  }
+  if (JsonArray gears = _scan_extract_gears(doc); !gears.empty()) entry["gears"] = std::move(gears);
+  if (auto suspension = _scan_extract_suspension(doc)) entry["suspension"] = std::move(*suspension);
+  if (auto prefix = cls::cls_detect_sound_prefix(*text)) entry["engineSoundPrefix"] = *prefix;
+  if (JsonArray slots = _scan_extract_wheel_slots(doc); !slots.empty()) {
+    entry["wheelSlots"] = std::move(slots);
+  }
+
+  JsonObject wheels;
+  for (const std::string& name : entry_names) {
+    const std::string_view file = pak::entry_file_name(name);
+    if (!is_wheel_file_name(file)) continue;
+    const std::optional<std::string> wheel_text = entry_text(zip, name);
+    if (!wheel_text) continue;
+    const Json wheel_doc = cls::cls_parse(*wheel_text);
+    JsonObject wheel = _scan_extract_props(wheel_doc, SCAN_WHEEL_PROPS);
+    if (auto friction = _scan_extract_wheel_friction(wheel_doc)) {
+      wheel["friction"] = std::move(*friction);
+    }
+    // A later file of the same short name wins.
+    wheels[wheel_short_name(vid, file)] = std::move(wheel);
+  }
+  if (!wheels.empty()) entry["wheels"] = std::move(wheels);
+  return entry;
+}
+
+void scan_pak_defaults(VehicleEditor& vehicles, app::EventSink& events) {
+  const std::optional<fs::path> pak = vehicles.locator()._find_game_pak();
+  if (!pak) {
+    events.send(
+        JsonObject{{"type", "error"}, {"msg", "No PAK file found. Set your game path first."}});
+    return;
+  }
+  std::optional<pak::ZipReader> zip;
+  try {
+    zip.emplace(pak::ZipReader::open(*pak));
+  } catch (const std::exception& e) {
+    events.send(
+        JsonObject{{"type", "error"}, {"msg", std::string("Cannot open PAK: ") + e.what()}});
+    return;
+  }
+
+  std::vector<std::string_view> names;
+  names.reserve(zip->entries().size());
+  for (const pak::CentralEntry& e : zip->entries()) names.push_back(e.name);
+  const pak::VehicleList list = pak::vehicles_of(names);
+  std::vector<const pak::VehicleRecord*> order;
+  order.reserve(list.size());
+  for (const pak::VehicleRecord& rec : list) order.push_back(&rec);
+  std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->id < b->id; });
+
+  const std::size_t total = order.size();
+  events.send(JsonObject{{"type", "start"}, {"total", total}});
+  const VehicleIdSet bundled = vehicles.defaults()._get_bundled_vehicle_ids();
+  Json written = JsonObject{};  // built in place: it is the file's whole content
+  JsonObject& defaults = written.get_object();
+  defaults.reserve(total);
+  JsonArray new_ids;
+  JsonArray failures;
+  for (std::size_t i = 0; i < total; ++i) {
+    if (vehicles._scan_cancel.is_set()) {
+      events.send(JsonObject{{"type", "cancelled"}, {"done", i}, {"total", total}});
+      return;
+    }
+    const pak::VehicleRecord& rec = *order[i];
+    if (auto entry = _scan_extract_vehicle(*zip, rec.id, rec.folder, rec.files)) {
+      defaults[rec.id] = std::move(*entry);
+      if (!bundled->contains(rec.id)) new_ids.emplace_back(rec.id);
+    } else {
+      failures.emplace_back(rec.id);
+    }
+    const JsonObject progress{
+        {"type", "progress"}, {"current", i + 1}, {"total", total}, {"vid", rec.id}};
+    // Nobody would see the result; treat it as a cancel and write nothing.
+    if (!events.send(progress)) return;
+  }
+
+  write_scan_output(vehicles, written, new_ids);
+  vehicles.defaults()._reset_vehicle_defaults_cache();
+  // The wheel model list, once there is one, is forgotten here as well.
+  vehicles.pak()._pak_cache_clear();
+
+  const std::size_t new_count = new_ids.size();
+  const std::size_t failed = failures.size();
+  events.send(JsonObject{{"type", "done"},
+                         {"total", defaults.size()},
+                         {"new_count", new_count},
+                         {"new_ids", std::move(new_ids)},
+                         {"failed", failed},
+                         {"failures", std::move(failures)}});
+}
+
+}  // namespace haulvane::vehicle

@@ -1,0 +1,170 @@
+#include "vehicle/vehicle_refresh.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/api_error.h"
+#include "core/files.h"
+#include "core/text.h"
+#include "pak/pak_handler.h"
+#include "pak/zip_reader.h"
+#include "vehicle/config_model.h"
+
+namespace haulvane::vehicle {
+
+namespace {
+
+JsonObject not_found(std::string_view reason) {
+  return JsonObject{{"ok", false}, {"reason", reason}};
+}
+
+JsonObject timed_out() {
+  return JsonObject{{"ok", false}, {"timeout", true}, {"reason", "read_timeout"}};
+}
+
+// Reads one vehicle's files into the text cache; nullopt when its main file
+// was read, else why not. Other files that fail are skipped.
+std::optional<std::string> preload_vehicle(pak::PakService& pak, const pak::ZipReader& zip,
+                                           const pak::VehicleRecord& rec,
+                                           std::uint64_t generation) {
+  const std::string main_name = rec.folder + ".cls";
+  const std::string main_entry = std::string(pak::TRUCKS_ZIP_PREFIX) + rec.folder + "/" + main_name;
+  std::string error;
+  std::optional<std::string> main = read_entry_text(zip, main_entry, error);
+  if (!main) return error;
+  pak._pak_cache_store(rec.id, main_name, std::move(*main), generation);
+  for (const std::string& name : rec.files) {
+    // Folder entries hold no file; the main file is in already.
+    if (name == main_entry || name.ends_with('/')) continue;
+    if (std::optional<std::string> text = read_entry_text(zip, name, error)) {
+      pak._pak_cache_store(rec.id, pak::entry_file_name(name), std::move(*text), generation);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> read_entry_text(const pak::ZipReader& zip, std::string_view name,
+                                           std::string& error) {
+  const pak::CentralEntry* entry = zip.find(name);
+  if (entry == nullptr) {
+    error = "no entry " + pak::quoted_name(name) + " in the archive";
+    return std::nullopt;
+  }
+  try {
+    std::string bytes = zip.read(*entry);
+    if (is_valid_utf8(bytes)) return bytes;
+    error = pak::quoted_name(name) + " is not valid UTF-8";
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  return std::nullopt;
+}
+
+void refresh_caches(VehicleEditor& vehicles) {
+  vehicles.defaults()._reset_vehicle_defaults_cache();
+  // The wheel model list, once there is one, is forgotten here as well.
+  vehicles.pak()._pak_cache_clear();
+}
+
+TouchAnswer touch(VehicleEditor& vehicles, std::string_view vid,
+                  std::optional<double> limit_seconds) {
+  const std::string context = "(vehicle_id=" + python_str_repr(vid) + ")";
+  const std::optional<std::filesystem::path> pak = vehicles.locator()._find_game_pak();
+  if (!pak) {
+    vehicles.log().warning("vehicle touch: no PAK configured " + context);
+    return {404, not_found("no_pak")};
+  }
+  pak::TimedRead read;
+  if (is_vehicle_id(vid))
+    read = vehicles.pak()._pak_read_cls_bytes_timed(*pak, vid, limit_seconds);
+  if (read.timed_out) return {408, timed_out()};
+  if (!read.bytes) {
+    vehicles.log().info("vehicle touch: not in PAK " + context);
+    return {404, not_found("not_in_pak")};
+  }
+  return {200, JsonObject{{"ok", true}}};
+}
+
+JsonObject touch_batch(VehicleEditor& vehicles, const Json& body) {
+  const Json* ids = body.is_object() ? body.get_object().if_contains("ids") : nullptr;
+  if (ids == nullptr || !ids->is_array()) throw ApiError(400, "ids must be an array");
+  const std::optional<std::filesystem::path> pak = vehicles.locator()._find_game_pak();
+  if (!pak) throw ApiError(400, "no pak");
+
+  JsonArray results;
+  for (const Json& v : ids->get_array()) {
+    if (!v.is_string()) continue;
+    const std::string_view vid = v.get_string();
+    pak::TimedRead read;
+    if (is_vehicle_id(vid)) read = vehicles.pak()._pak_read_cls_bytes_timed(*pak, vid);
+    JsonObject result = read.timed_out ? timed_out()
+                        : read.bytes   ? JsonObject{{"ok", true}}
+                                       : not_found("not_in_pak");
+    result["id"] = vid;
+    results.emplace_back(std::move(result));
+  }
+  return JsonObject{{"results", std::move(results)}};
+}
+
+void refresh_stream(VehicleEditor& vehicles, app::EventSink& events) {
+  const std::optional<std::filesystem::path> pak = vehicles.locator()._find_game_pak();
+  if (!pak) {
+    events.send(JsonObject{{"type", "error"}, {"msg", "No PAK file found"}});
+    return;
+  }
+  refresh_caches(vehicles);
+  // What is read from here on is cached only while no rewrite has cleared
+  // the caches since: the archive this refresh holds open may be replaced.
+  const std::uint64_t generation = vehicles.pak()._pak_cache_generation();
+
+  std::optional<pak::ZipReader> zip;
+  try {
+    zip.emplace(pak::ZipReader::open(*pak));
+  } catch (const std::exception& e) {
+    events.send(
+        JsonObject{{"type", "error"}, {"msg", std::string("Cannot open PAK: ") + e.what()}});
+    return;
+  }
+
+  std::vector<std::string_view> names;
+  names.reserve(zip->entries().size());
+  for (const pak::CentralEntry& e : zip->entries()) names.push_back(e.name);
+  pak::VehicleList list = pak::vehicles_of(names);
+  // Stored before the first vehicle, so that even a cancelled refresh leaves
+  // the whole list behind.
+  vehicles.pak()._pak_set_vehicle_list_cache(list, generation);
+
+  std::vector<const pak::VehicleRecord*> order;
+  order.reserve(list.size());
+  for (const pak::VehicleRecord& rec : list) order.push_back(&rec);
+  std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->id < b->id; });
+
+  const std::size_t total = order.size();
+  events.send(JsonObject{{"type", "start"}, {"total", total}});
+  std::size_t read = 0;
+  JsonArray failures;
+  for (std::size_t i = 0; i < total; ++i) {
+    if (vehicles._refresh_cancel.is_set()) {
+      events.send(JsonObject{{"type", "cancelled"}, {"done", i}, {"total", total}});
+      return;
+    }
+    const pak::VehicleRecord& rec = *order[i];
+    if (std::optional<std::string> failure = preload_vehicle(vehicles.pak(), *zip, rec, generation)) {
+      failures.emplace_back(JsonObject{{"id", rec.id}, {"reason", *failure}});
+    } else {
+      ++read;
+    }
+    const JsonObject progress{
+        {"type", "progress"}, {"current", i + 1}, {"total", total}, {"vid", rec.id}};
+    // Nobody reads the rest once the client has gone.
+    if (!events.send(progress)) return;
+  }
+  const std::size_t failed = failures.size();
+  events.send(JsonObject{
+      {"type", "done"}, {"ok", read}, {"failed", failed}, {"failures", std::move(failures)}});
+}
+
+}  // namespace haulvane::vehicle

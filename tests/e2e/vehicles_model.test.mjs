@@ -1,0 +1,322 @@
+// Unit tests of the Vehicles screen's data rules, run by node.
+
+import test from 'node:test';
+import assert from 'node:assert/strict';
+
+import {
+  allFields,
+  buildSaveRequest,
+  countChanges,
+  defaultsByPath,
+  groupVehicles,
+  parseInput,
+  storedForm,
+  vehicleFields,
+  vehicleMarks,
+  wheelDefaultsByPath,
+} from '../../resources/assets/js/views/vehicles/model.js';
+
+const RB = 'properties.prop_truck_rb.';
+const GB = `${RB}gearbox.params.`;
+const TORQUE = `${RB}engine.params.torque`;
+const COM = `${RB}centerOfMassOffset.y`;
+const FRICTION = 'properties.prop_truck_friction_updater.frictionMaterialsList';
+
+test('the list groups vehicles by category in list order, by name inside, and filters by every search word', () => {
+  const vehicles = [
+    { id: 'zz_loader', name: 'Loader', category: 'Special Equipment' },
+    { id: 'b_scout', name: 'Bravo', category: 'Scouts' },
+    { id: 'a_scout', name: 'alpha', category: 'Scouts' },
+    { id: 'odd_one', name: 'Odd', category: '' },
+    { id: 'ws_6900', name: 'Western 6900', category: 'Cargo' },
+    { id: 'big_crane', name: 'Big Crane', category: 'Cranes' },
+    { id: 'other_1', name: 'Other one', category: 'Other' },
+    { id: 'aa_mod', name: 'Aardvark', category: 'Modded' },
+  ];
+  const shape = (groups) => groups.map((g) => [g.category, g.vehicles.map((v) => v.id)]);
+  assert.deepEqual(shape(groupVehicles(vehicles)), [
+    ['Scouts', ['a_scout', 'b_scout']],
+    ['Cargo', ['ws_6900']],
+    ['Cranes', ['big_crane']],
+    ['Modded', ['aa_mod']],
+    ['Special Equipment', ['zz_loader']],
+    ['Other', ['odd_one', 'other_1']],
+  ]);
+
+  const cases = [
+    ['SCOUT', [['Scouts', ['a_scout', 'b_scout']]]],
+    ['western 69', [['Cargo', ['ws_6900']]]],
+    ['crane big', [['Cranes', ['big_crane']]]],
+    ['crane western', []],
+    ['  ', shape(groupVehicles(vehicles))],
+  ];
+  for (const [query, expected] of cases) assert.deepEqual(shape(groupVehicles(vehicles, query)), expected, `query ${JSON.stringify(query)}`);
+  assert.deepEqual(groupVehicles(null), []);
+});
+
+test('a vehicle is marked new when the shipped defaults lack it, and warned about when the game catalogue does not know it', () => {
+  const cases = [
+    [{ isNew: false, known: true }, []],
+    [{ isNew: true, known: true }, ['New']],
+    [{ isNew: false, known: false }, ['Not in catalogue']],
+    [{ isNew: true, known: false }, ['New', 'Not in catalogue']],
+    [{}, []],
+    [null, []],
+  ];
+  for (const [vehicle, marks] of cases) assert.deepEqual(vehicleMarks(vehicle).map((m) => m.text), marks, JSON.stringify(vehicle));
+});
+
+test('typed text is read back as the value the game file gets, or refused with a reason', () => {
+  const ok = [
+    ['number', '120000', 120000],
+    ['number', ' 1.5 ', 1.5],
+    ['number', '-0.25', -0.25],
+    ['number', '.5', 0.5],
+    ['number', '5.', 5],
+    ['number', '1e3', 1000],
+    ['number', '2.5E-3', 0.0025],
+    ['number', '-0', 0],
+    ['number', '1 000', 1000],
+    ['boolean', true, true],
+    ['boolean', 'False', false],
+    ['string', 'Installed', 'Installed'],
+    ['string', '', ''],
+  ];
+  for (const [kind, text, value] of ok) {
+    const result = parseInput(kind, text);
+    assert.deepEqual(result, { ok: true, value }, `${kind} ${JSON.stringify(text)}`);
+    assert.ok(!Object.is(result.value, -0), 'no negative zero');
+  }
+  const refused = [
+    ['number', '', /Enter a number/],
+    ['number', '1,5', /period/],
+    ['number', '1,500', /period/],
+    ['number', 'abc', /Enter a number/],
+    ['number', '0x10', /Enter a number/],
+    ['number', 'Infinity', /Enter a number/],
+    ['number', '1e999', /too large/],
+    ['number', '1.2.3', /Enter a number/],
+    ['string', 'say "hi"', /Quotation marks/],
+    ['string', 'a\\b', /backslashes/],
+    ['string', 'two\nlines', /line breaks/],
+    ['boolean', 'yes', /on or off/],
+    ['none', '1', /cannot be edited/],
+  ];
+  for (const [kind, text, reason] of refused) {
+    const result = parseInput(kind, text);
+    assert.equal(result.ok, false, `${kind} ${JSON.stringify(text)} accepted`);
+    assert.match(result.error, reason);
+  }
+  assert.deepEqual(parseInput('number', '  ', { allowEmpty: true }), { ok: true, value: null });
+});
+
+test('fractions beyond six significant digits are named with the form the game file keeps', () => {
+  assert.equal(storedForm(123456.7), 123457);
+  assert.equal(storedForm(0.123456789), 0.123457);
+  for (const kept of [1.5, 120000, 0.1, 1234567]) assert.equal(storedForm(kept), null, String(kept));
+});
+
+// A load answer in the service's shape, small enough to see every rule.
+function loadAnswer() {
+  return {
+    id: 'demo_truck',
+    propBlocks: ['prop_truck_rb', 'prop_load_volume_controller'],
+    engineSoundPrefix: 'hauler',
+    defaultSoundPrefix: 'hauler',
+    engine: { torque: 150000, brakesDelay: 0.5, responsiveness: null },
+    drivetrain: { isLowGearAvailable: true, diffLockType: 'Installed' },
+    steering: {},
+    fuel: {},
+    water: {},
+    centerOfMass: { y: null },
+    gearboxParams: { clutchSwitchTime: 0.2, reverseGear: { angularVelocity: 2.5, gearRatio: 1 } },
+    gears: [
+      { angularVelocity: 1.2, gearRatio: 4 },
+      { angularVelocity: 2.4, gearRatio: 2.5, targetSpeedMin: 10, targetSpeedMax: 25 },
+    ],
+    suspension: { type: 'axleCollection', axles: [{ strength: 1.5, damping: 0.4 }, { height: 0.3 }] },
+    wheelSlots: [{ index: 0, steeringAngle: 30, isRear: false, isRightSided: true, geomName: 'wheel_fr' }, { index: 3, torqueType: 'Full' }],
+    wheelSlotsDefaults: [],
+    dump: { sandDistance: 4, motorMaxForce: 900 },
+    wheels: { main: { width: 0.5, radius: 0.6, nameTpl: 'tire_mud_big' } },
+    wheelDefaults: {},
+    defaults: {
+      engine: { [TORQUE]: 120000, [`${RB}engine.params.brakesDelay`]: 0.5 },
+      gears: [{ gearRatio: 4 }, { gearRatio: 2.5, 'targetSpeedRangeKmh.y': 30 }],
+      center_of_mass: { [COM]: null },
+      [`${RB}diffLockType`]: 'Uninstalled',
+      wheels: { main: { 'properties.prop_truck_wheel.width': 0.45, friction: { mud_sand: { frictionValue: 0.8 } } } },
+    },
+    configExportMain: {
+      [TORQUE]: 150000,
+      [`${RB}engine.params.brakesDelay`]: 0.5,
+      [`${RB}engine.params.responsiveness`]: null,
+      [`properties.prop_truck_gearbox_controller.isLowGearAvailable`]: true,
+      [`${RB}diffLockType`]: 'Installed',
+      [COM]: null,
+      [`${GB}clutchSwitchTime`]: 0.2,
+      [`${GB}reverseGear.angularVelocity`]: 2.5,
+      [`${GB}gears.[0].angularVelocity`]: 1.2,
+      [`${GB}gears.[0].gearRatio`]: 4,
+      [`${GB}gears.[1].angularVelocity`]: 2.4,
+      [`${GB}gears.[1].gearRatio`]: 2.5,
+      [`${GB}gears.[1].targetSpeedRangeKmh.x`]: 10,
+      [`${GB}gears.[1].targetSpeedRangeKmh.y`]: 25,
+      [`${RB}suspensionAxleCollection.[0].strength`]: 1.5,
+      [`${RB}suspensionAxleCollection.[0].damping`]: 0.4,
+      [`${RB}suspensionAxleCollection.[1].height`]: 0.3,
+      [`${RB}wheelSlotWithDescs.[0].steeringAngle`]: 30,
+      [`${RB}wheelSlotWithDescs.[3].torqueType`]: 'Full',
+      'properties.prop_load_volume_controller.sandDistance': 4,
+      'properties.prop_load_volume_controller.motorMaxForce': 900,
+    },
+    configExportWheels: {
+      // Named like the demo's wheels: a wheel may be called "main". Members
+      // come sorted by name, as the service writes every answer.
+      main: {
+        'properties.geom.nameTpl': 'tire_mud_big',
+        [`${FRICTION}.asphalt.frictionValue`]: 1.1,
+        [`${FRICTION}.mud_sand.frictionValue`]: 0.7,
+        [`${FRICTION}.mud_sand.terrainDeformationFactor`]: 1,
+        [`${FRICTION}.zz_swamp.frictionValue`]: 0.2,
+        'properties.prop_truck_wheel.mass': null,
+        'properties.prop_truck_wheel.softForceScale': 0.3,
+        'properties.prop_truck_wheel.width': 0.5,
+      },
+      bare: { 'properties.prop_truck_wheel.width': null },
+    },
+  };
+}
+
+test('every shown value carries the dot path it is written to, its default and whether it can be edited', () => {
+  const shown = vehicleFields(loadAnswer(), { soundPrefixes: ['atlas', 'hauler'] });
+  const byPath = new Map(allFields(shown).map((f) => [`${f.wheel ?? 'main file'}|${f.path}`, f]));
+  const field = (scope, path) => {
+    const f = byPath.get(`${scope}|${path}`);
+    assert.ok(f, `no field for ${scope} ${path}`);
+    return { value: f.value, default: f.default, kind: f.kind, editable: f.editable, status: f.status };
+  };
+  const cases = [
+    ['main file', TORQUE, { value: 150000, default: 120000, kind: 'number', editable: true, status: 'differs' }],
+    ['main file', `${RB}engine.params.brakesDelay`, { value: 0.5, default: 0.5, kind: 'number', editable: true, status: 'same' }],
+    // The file lacks it: nothing the service could write.
+    ['main file', `${RB}engine.params.responsiveness`, { value: null, default: undefined, kind: 'none', editable: false, status: 'unknown' }],
+    ['main file', 'properties.prop_truck_gearbox_controller.isLowGearAvailable', { value: true, default: undefined, kind: 'boolean', editable: true, status: 'unknown' }],
+    ['main file', `${RB}diffLockType`, { value: 'Installed', default: 'Uninstalled', kind: 'string', editable: true, status: 'differs' }],
+    // The centre of mass is editable without a value: the service adds its block.
+    ['main file', COM, { value: null, default: null, kind: 'number', editable: true, status: 'same' }],
+    ['main file', `${GB}reverseGear.angularVelocity`, { value: 2.5, default: undefined, kind: 'number', editable: true, status: 'unknown' }],
+    // Listed in the answer but not in configExportMain: shown only.
+    ['main file', `${GB}reverseGear.gearRatio`, { value: 1, default: undefined, kind: 'number', editable: false, status: 'unknown' }],
+    ['main file', `${GB}gears.[1].gearRatio`, { value: 2.5, default: 2.5, kind: 'number', editable: true, status: 'same' }],
+    ['main file', `${GB}gears.[1].targetSpeedRangeKmh.y`, { value: 25, default: 30, kind: 'number', editable: true, status: 'differs' }],
+    ['main file', `${RB}suspensionAxleCollection.[1].height`, { value: 0.3, default: undefined, kind: 'number', editable: true, status: 'unknown' }],
+    // A slot keeps its place in the file's array.
+    ['main file', `${RB}wheelSlotWithDescs.[3].torqueType`, { value: 'Full', default: undefined, kind: 'string', editable: true, status: 'unknown' }],
+    ['main file', 'properties.prop_load_volume_controller.motorMaxForce', { value: 900, default: undefined, kind: 'number', editable: true, status: 'unknown' }],
+    ['main', 'properties.prop_truck_wheel.width', { value: 0.5, default: 0.45, kind: 'number', editable: true, status: 'differs' }],
+    ['main', 'properties.prop_truck_wheel.mass', { value: null, default: undefined, kind: 'none', editable: false, status: 'unknown' }],
+    ['main', `${FRICTION}.mud_sand.frictionValue`, { value: 0.7, default: 0.8, kind: 'number', editable: true, status: 'differs' }],
+  ];
+  for (const [scope, path, expected] of cases) assert.deepEqual(field(scope, path), expected, `${scope} ${path}`);
+
+  // Groups present with what they hold; the dump has only its controller's members.
+  assert.deepEqual(shown.groups.map((g) => [g.id, g.fields.length]), [
+    ['engine', 3], ['drivetrain', 2], ['gearboxParams', 3], ['centerOfMass', 1], ['dump', 2],
+  ]);
+  assert.deepEqual(shown.gears.rows.map((r) => Object.keys(r.cells).filter((k) => r.cells[k])), [
+    ['angularVelocity', 'gearRatio'],
+    ['angularVelocity', 'gearRatio', 'targetSpeedMin', 'targetSpeedMax'],
+  ]);
+  assert.equal(shown.suspension.type, 'axleCollection');
+  assert.deepEqual(shown.slots.rows.map((r) => [r.label, r.geomName, r.side]), [['Slot 1', 'wheel_fr', 'Front, right'], ['Slot 4', '', '']]);
+
+  // Wheels: the model is shown apart, friction as a table of surfaces and
+  // fields; values and surfaces in the game's order, unknown ones last.
+  const [front, bare] = shown.wheels;
+  assert.deepEqual(front.fields.map((f) => f.path.split('.').pop()), ['width', 'mass', 'softForceScale']);
+  assert.deepEqual([front.name, front.fields[0].wheel, front.fields[0].key], ['main', 'main', 'wheel:main|properties.prop_truck_wheel.width']);
+  assert.equal(front.model, 'tire_mud_big');
+  assert.deepEqual(front.friction.surfaces.map((s) => [s.key, s.label]), [['asphalt', 'Asphalt'], ['mud_sand', 'Mud and sand'], ['zz_swamp', 'Zz swamp']]);
+  assert.deepEqual(front.friction.columns.map((c) => c.key), ['frictionValue', 'terrainDeformationFactor']);
+  assert.equal(front.friction.cells['asphalt|terrainDeformationFactor'], undefined);
+  assert.deepEqual([bare.name, bare.hasRecord, bare.fields.length], ['bare', false, 1]);
+
+  assert.deepEqual(shown.sound, { current: 'hauler', default: 'hauler', options: ['atlas', 'hauler'] });
+});
+
+test('a suspension set gives front and rear rows at their own paths', () => {
+  const answer = { ...loadAnswer(), suspension: { type: 'set', rear: { strength: 2 } } };
+  answer.configExportMain = { [`${RB}suspensionSet.rear.strength`]: 2 };
+  const shown = vehicleFields(answer);
+  assert.equal(shown.suspension.type, 'set');
+  assert.deepEqual(shown.suspension.rows.map((r) => r.label), ['Rear']);
+  const strength = shown.suspension.rows[0].cells.strength;
+  assert.deepEqual([strength.path, strength.editable], [`${RB}suspensionSet.rear.strength`, true]);
+});
+
+test('defaults are read by dot path from groups, arrays at their positions and flat members', () => {
+  const entry = {
+    engine: { [TORQUE]: 100, [`${RB}engine.params.jerkingPeriod`]: { nested: 1 } },
+    [TORQUE]: 999, // a flat default does not replace the scanned one
+    [`${RB}pedalsResponsiveness`]: 3,
+    gears: [{ gearRatio: 5 }, 'not a gear', { 'targetSpeedRangeKmh.x': 40 }],
+    suspension: { type: 'set', front: { min: -0.1 }, rear: { max: 0.2 } },
+    wheelSlots: [{ steeringAngle: 35 }],
+    propBlocks: ['prop_truck_rb'],
+  };
+  assert.deepEqual([...defaultsByPath(entry)], [
+    [TORQUE, 100],
+    [`${GB}gears.[0].gearRatio`, 5],
+    [`${GB}gears.[2].targetSpeedRangeKmh.x`, 40],
+    [`${RB}suspensionSet.front.min`, -0.1],
+    [`${RB}suspensionSet.rear.max`, 0.2],
+    [`${RB}wheelSlotWithDescs.[0].steeringAngle`, 35],
+    [`${RB}pedalsResponsiveness`, 3],
+  ]);
+  assert.deepEqual([...wheelDefaultsByPath({ 'properties.prop_truck_wheel.radius': 0.7, friction: { sand: { frictionValue: 0.5, odd: [1] } } })], [
+    ['properties.prop_truck_wheel.radius', 0.7],
+    [`${FRICTION}.sand.frictionValue`, 0.5],
+  ]);
+  assert.equal(defaultsByPath('nope').size, 0);
+});
+
+test('the save request holds only changed values, typed, by file and in page order', () => {
+  const edits = [
+    { wheel: null, path: TORQUE, original: 150000, value: 180000 },
+    { wheel: null, path: `${RB}engine.params.brakesDelay`, original: 0.5, value: 0.5 },
+    { wheel: null, path: 'properties.prop_truck_gearbox_controller.isLowGearAvailable', original: true, value: false },
+    { wheel: null, path: `${RB}diffLockType`, original: 'Installed', value: 'Always' },
+    { wheel: null, path: COM, original: null, value: null },
+    { wheel: 'main', path: 'properties.prop_truck_wheel.width', original: 0.5, value: 0.55 },
+    { wheel: 'main', path: `${FRICTION}.mud_sand.frictionValue`, original: 0.7, value: 0.7 },
+    { wheel: 'rear', path: 'properties.prop_truck_wheel.mass', original: 300, value: 310 },
+    { wheel: null, path: `${GB}gears.[0].gearRatio`, original: 4, value: 3.75 },
+  ];
+  const request = buildSaveRequest(edits, { doBackup: true, soundPrefix: 'hauler', loadedSoundPrefix: 'hauler' });
+  assert.deepEqual(request, {
+    changes: {
+      [TORQUE]: 180000,
+      'properties.prop_truck_gearbox_controller.isLowGearAvailable': false,
+      [`${RB}diffLockType`]: 'Always',
+      [`${GB}gears.[0].gearRatio`]: 3.75,
+    },
+    wheelChanges: {
+      main: { 'properties.prop_truck_wheel.width': 0.55 },
+      rear: { 'properties.prop_truck_wheel.mass': 310 },
+    },
+    do_backup: true,
+  });
+  assert.deepEqual(Object.keys(request.changes), [TORQUE, 'properties.prop_truck_gearbox_controller.isLowGearAvailable', `${RB}diffLockType`, `${GB}gears.[0].gearRatio`]);
+  assert.equal(countChanges(request), 6);
+
+  const sound = [
+    [{ soundPrefix: 'atlas', loadedSoundPrefix: 'hauler' }, 'atlas'],
+    [{ soundPrefix: 'hauler', loadedSoundPrefix: 'hauler' }, undefined],
+    [{ soundPrefix: '', loadedSoundPrefix: null }, undefined],
+  ];
+  for (const [options, expected] of sound) assert.equal(buildSaveRequest([], options).soundPrefix, expected, JSON.stringify(options));
+  const plain = buildSaveRequest([{ wheel: null, path: COM, original: null, value: 0.25 }], { doBackup: false });
+  assert.deepEqual(plain, { changes: { [COM]: 0.25 }, wheelChanges: {}, do_backup: false });
+  assert.equal(countChanges(buildSaveRequest([], { soundPrefix: 'atlas', loadedSoundPrefix: 'hauler' })), 1);
+});
