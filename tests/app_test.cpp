@@ -391,7 +391,8 @@ TEST_F(AppRoutesTest, EventStreamWritesExactlyTheEvents) {
     });
   });
   // Browsers always offer gzip; a compressed stream would arrive only at its end.
-  auto r = server->client().Get("/t/stream", httplib::Headers{{"Accept-Encoding", "gzip, deflate"}});
+  auto r =
+      server->client().Get("/t/stream", httplib::Headers{{"Accept-Encoding", "gzip, deflate"}});
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
   EXPECT_EQ(r->get_header_value("Content-Type"), "text/event-stream");

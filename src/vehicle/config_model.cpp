@@ -20,12 +20,6 @@ constexpr std::array<std::string_view, 20> kScalarGroups = {
     "roller", "paver",          "sand_scalper",    "bridge",       "dump",
     "towing", "gearbox_params", "gearbox_special", "reserve_tank", "center_of_mass"};
 
-constexpr std::string_view kGearsPath = "properties.prop_truck_rb.gearbox.params.gears";
-constexpr std::string_view kAxlesPath = "properties.prop_truck_rb.suspensionAxleCollection";
-constexpr std::string_view kSuspensionSetPath = "properties.prop_truck_rb.suspensionSet";
-constexpr std::string_view kWheelSlotsPath = "properties.prop_truck_rb.wheelSlotWithDescs";
-constexpr std::string_view kGearboxParamsPath = "properties.prop_truck_rb.gearbox.params.";
-
 const JsonObject* object_at(const JsonObject& o, std::string_view key) {
   const Json* v = o.if_contains(key);
   return v && v->is_object() ? &v->get_object() : nullptr;
@@ -72,16 +66,16 @@ void append_suspension(PairList& out, const JsonObject& s) {
   const Json* type = s.if_contains("type");
   if (type == nullptr || !type->is_string()) return;
   if (type->get_string() == "axleCollection") {
-    if (const JsonArray* axles = array_at(s, "axles")) append_elements(out, kAxlesPath, *axles);
+    if (const JsonArray* axles = array_at(s, "axles")) append_elements(out, AXLES_PATH, *axles);
   } else if (type->get_string() == "set") {
     for (std::string_view side : {"front", "rear"}) {
       if (const JsonObject* o = object_at(s, side)) {
-        append_scalars(out, joined(kSuspensionSetPath, ".", side, "."), *o);
+        append_scalars(out, joined(SUSPENSION_SET_PATH, ".", side, "."), *o);
       }
     }
     const Json* rear_differs = s.if_contains("rearDiffers");
     Json value = rear_differs ? *rear_differs : Json();
-    if (_vd_is_scalar(value)) out.push_back({joined(kSuspensionSetPath, ".rearDiffers"), value});
+    if (_vd_is_scalar(value)) out.push_back({joined(SUSPENSION_SET_PATH, ".rearDiffers"), value});
   }
 }
 
@@ -112,7 +106,7 @@ void export_gearbox_objects(JsonObject& out, const JsonObject& answer) {
     const JsonObject* gear = object_at(*params, name);
     if (gear == nullptr) continue;
     for (std::string_view field : GEARBOX_GEAR_FIELDS) {
-      export_member(out, *gear, field, joined(kGearboxParamsPath, name, ".", field));
+      export_member(out, *gear, field, joined(GEARBOX_PARAMS_PREFIX, name, ".", field));
     }
   }
 }
@@ -129,7 +123,7 @@ void export_gears(JsonObject& out, const JsonObject& answer) {
                                {"targetSpeedMax", "targetSpeedRangeKmh.y"}};
   for (std::size_t i = 0; i < gears->size(); ++i) {
     if (!(*gears)[i].is_object()) continue;
-    const std::string prefix = element_prefix(kGearsPath, i);
+    const std::string prefix = element_prefix(GEARS_PATH, i);
     for (const Field& f : kFields) {
       export_member(out, (*gears)[i].get_object(), f.key, joined(prefix, f.tail));
     }
@@ -146,7 +140,7 @@ void export_suspension(JsonObject& out, const JsonObject& answer) {
     if (axles == nullptr) return;
     for (std::size_t i = 0; i < axles->size(); ++i) {
       if (!(*axles)[i].is_object()) continue;
-      const std::string prefix = element_prefix(kAxlesPath, i);
+      const std::string prefix = element_prefix(AXLES_PATH, i);
       for (std::string_view key : SUSPENSION_FIELDS) {
         export_member(out, (*axles)[i].get_object(), key, joined(prefix, key));
       }
@@ -155,7 +149,7 @@ void export_suspension(JsonObject& out, const JsonObject& answer) {
     for (std::string_view side : {"front", "rear"}) {
       const JsonObject* o = object_at(*s, side);
       if (o == nullptr) continue;
-      const std::string prefix = joined(kSuspensionSetPath, ".", side, ".");
+      const std::string prefix = joined(SUSPENSION_SET_PATH, ".", side, ".");
       for (std::string_view key : SUSPENSION_FIELDS) {
         export_member(out, *o, key, joined(prefix, key));
       }
@@ -172,7 +166,7 @@ void export_wheel_slots(JsonObject& out, const JsonObject& answer) {
     if (!slot.is_object()) continue;
     const Json* index = slot.get_object().if_contains("index");
     if (index == nullptr || !(index->is_int64() || index->is_uint64())) continue;
-    std::string prefix(kWheelSlotsPath);
+    std::string prefix(WHEEL_SLOTS_PATH);
     prefix += ".[";
     prefix += index->is_int64() ? std::to_string(index->get_int64())
                                 : std::to_string(index->get_uint64());
@@ -312,10 +306,10 @@ PairList _vehicle_default_main_paths(const Json& entry) {
   for (std::string_view name : kScalarGroups) {
     if (const JsonObject* group = object_at(e, name)) append_scalars(out, "", *group);
   }
-  if (const JsonArray* gears = array_at(e, "gears")) append_elements(out, kGearsPath, *gears);
+  if (const JsonArray* gears = array_at(e, "gears")) append_elements(out, GEARS_PATH, *gears);
   if (const JsonObject* s = object_at(e, "suspension")) append_suspension(out, *s);
   if (const JsonArray* slots = array_at(e, "wheelSlots")) {
-    append_elements(out, kWheelSlotsPath, *slots);
+    append_elements(out, WHEEL_SLOTS_PATH, *slots);
   }
   return out;
 }
@@ -351,9 +345,8 @@ JsonObject _vehicle_current_wheel_flat_from_parsed(const Json& parsed) {
       out[path] = *v;
     }
   }
-  constexpr std::string_view kNameTpl = "properties.geom.nameTpl";
-  if (const Json* v = cls::cls_get(parsed, kNameTpl); v && v->is_string() && !blank(*v)) {
-    out[kNameTpl] = *v;
+  if (const Json* v = cls::cls_get(parsed, NAME_TPL_PATH); v && v->is_string() && !blank(*v)) {
+    out[NAME_TPL_PATH] = *v;
   }
   const Json* list = cls::cls_get(parsed, FRICTION_BASE_PATH);
   if (list == nullptr || !list->is_object()) return out;

@@ -43,6 +43,23 @@ inline constexpr std::array<std::string_view, 10> WHEEL_DIRECT_PATHS = {
     "properties.prop_truck_wheel.activateCriticalCollisionTypeOnInit",
 };
 
+// Where the vehicle load, the scan and the config model find a vehicle's
+// arrays and blocks.
+inline constexpr std::string_view GEARS_PATH = "properties.prop_truck_rb.gearbox.params.gears";
+inline constexpr std::string_view GEARBOX_PARAMS_PREFIX =
+    "properties.prop_truck_rb.gearbox.params.";
+inline constexpr std::string_view AXLES_PATH = "properties.prop_truck_rb.suspensionAxleCollection";
+inline constexpr std::string_view SUSPENSION_SET_PATH = "properties.prop_truck_rb.suspensionSet";
+inline constexpr std::string_view SUSPENSION_FRONT_PATH =
+    "properties.prop_truck_rb.suspensionSet.front";
+inline constexpr std::string_view SUSPENSION_REAR_PATH =
+    "properties.prop_truck_rb.suspensionSet.rear";
+inline constexpr std::string_view SUSPENSION_REAR_DIFFERS_PATH =
+    "properties.prop_truck_rb.suspensionSet.rearDiffers";
+inline constexpr std::string_view WHEEL_SLOTS_PATH = "properties.prop_truck_rb.wheelSlotWithDescs";
+inline constexpr std::string_view WHEEL_BLOCK_PATH = "properties.prop_truck_wheel";
+inline constexpr std::string_view NAME_TPL_PATH = "properties.geom.nameTpl";
+
 // Friction values live at this path + "." + surface + "." + field.
 inline constexpr std::string_view FRICTION_BASE_PATH =
     "properties.prop_truck_friction_updater.frictionMaterialsList";

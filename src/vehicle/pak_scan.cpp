@@ -20,17 +20,6 @@ namespace haulvane::vehicle {
 
 namespace {
 
-constexpr std::string_view kGears = "properties.prop_truck_rb.gearbox.params.gears";
-constexpr std::string_view kAxles = "properties.prop_truck_rb.suspensionAxleCollection";
-constexpr std::string_view kSetFront = "properties.prop_truck_rb.suspensionSet.front";
-constexpr std::string_view kSetRear = "properties.prop_truck_rb.suspensionSet.rear";
-constexpr std::string_view kSetRearDiffers = "properties.prop_truck_rb.suspensionSet.rearDiffers";
-constexpr std::string_view kWheelSlots = "properties.prop_truck_rb.wheelSlotWithDescs";
-constexpr std::string_view kFriction =
-    "properties.prop_truck_friction_updater.frictionMaterialsList";
-
-constexpr std::string_view kGearFields[] = {"angularVelocity", "gearRatio"};
-constexpr std::string_view kSuspensionFields[] = {"min", "max", "height", "strength", "damping"};
 constexpr std::string_view kSlotFields[] = {"steeringAngle",
                                             "handbrakeStrength",
                                             "torqueType",
@@ -132,11 +121,11 @@ JsonObject _scan_extract_props(const Json& doc, std::span<const std::string_view
 
 JsonArray _scan_extract_gears(const Json& doc) {
   JsonArray gears;
-  const JsonArray* list = array_at(doc, kGears);
+  const JsonArray* list = array_at(doc, GEARS_PATH);
   if (list == nullptr) return gears;
   for (const Json& g : *list) {
     if (!g.is_object()) continue;
-    JsonObject gear = pick(g.get_object(), kGearFields);
+    JsonObject gear = pick(g.get_object(), GEARBOX_GEAR_FIELDS);
     const Json* range = g.get_object().if_contains("targetSpeedRangeKmh");
     if (range != nullptr && range->is_object()) {
       if (const Json* x = range->get_object().if_contains("x")) gear["targetSpeedRangeKmh.x"] = *x;
@@ -148,23 +137,24 @@ JsonArray _scan_extract_gears(const Json& doc) {
 }
 
 std::optional<JsonObject> _scan_extract_suspension(const Json& doc) {
-  if (const JsonArray* axles = array_at(doc, kAxles); axles != nullptr && !axles->empty()) {
-    return JsonObject{{"type", "axleCollection"}, {"axles", pick_each(axles, kSuspensionFields)}};
+  if (const JsonArray* axles = array_at(doc, AXLES_PATH); axles != nullptr && !axles->empty()) {
+    return JsonObject{{"type", "axleCollection"}, {"axles", pick_each(axles, SUSPENSION_FIELDS)}};
   }
-  const JsonObject* front = object_at(doc, kSetFront);
-  const JsonObject* rear = object_at(doc, kSetRear);
+  const JsonObject* front = object_at(doc, SUSPENSION_FRONT_PATH);
+  const JsonObject* rear = object_at(doc, SUSPENSION_REAR_PATH);
   const bool has_front = front != nullptr && !front->empty();
   const bool has_rear = rear != nullptr && !rear->empty();
   if (!has_front && !has_rear) return std::nullopt;
   JsonObject set{{"type", "set"}};
-  if (front != nullptr) set["front"] = pick(*front, kSuspensionFields);
-  if (rear != nullptr) set["rear"] = pick(*rear, kSuspensionFields);
-  if (const Json* differs = cls::cls_get(doc, kSetRearDiffers)) set["rearDiffers"] = *differs;
+  if (front != nullptr) set["front"] = pick(*front, SUSPENSION_FIELDS);
+  if (rear != nullptr) set["rear"] = pick(*rear, SUSPENSION_FIELDS);
+  if (const Json* differs = cls::cls_get(doc, SUSPENSION_REAR_DIFFERS_PATH))
+    set["rearDiffers"] = *differs;
   return set;
 }
 
 std::optional<JsonObject> _scan_extract_wheel_friction(const Json& doc) {
-  const JsonObject* materials = object_at(doc, kFriction);
+  const JsonObject* materials = object_at(doc, FRICTION_BASE_PATH);
   if (materials == nullptr) return std::nullopt;
   JsonObject friction;
   for (std::string_view surface : SCAN_FRICTION_SURFACES) {
@@ -178,7 +168,7 @@ std::optional<JsonObject> _scan_extract_wheel_friction(const Json& doc) {
 }
 
 JsonArray _scan_extract_wheel_slots(const Json& doc) {
-  return pick_each(array_at(doc, kWheelSlots), kSlotFields);
+  return pick_each(array_at(doc, WHEEL_SLOTS_PATH), kSlotFields);
 }
 
 std::optional<JsonObject> _scan_extract_vehicle(const pak::ZipReader& zip, std::string_view vid,
@@ -229,23 +219,9 @@ void scan_pak_defaults(VehicleEditor& vehicles, app::EventSink& events) {
         JsonObject{{"type", "error"}, {"msg", "No PAK file found. Set your game path first."}});
     return;
   }
-  std::optional<pak::ZipReader> zip;
-  try {
-    zip.emplace(pak::ZipReader::open(*pak));
-  } catch (const std::exception& e) {
-    events.send(
-        JsonObject{{"type", "error"}, {"msg", std::string("Cannot open PAK: ") + e.what()}});
-    return;
-  }
-
-  std::vector<std::string_view> names;
-  names.reserve(zip->entries().size());
-  for (const pak::CentralEntry& e : zip->entries()) names.push_back(e.name);
-  const pak::VehicleList list = pak::vehicles_of(names);
-  std::vector<const pak::VehicleRecord*> order;
-  order.reserve(list.size());
-  for (const pak::VehicleRecord& rec : list) order.push_back(&rec);
-  std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->id < b->id; });
+  std::optional<StreamArchive> archive = open_stream_archive(*pak, events);
+  if (!archive) return;
+  const std::vector<const pak::VehicleRecord*>& order = archive->by_id;
 
   const std::size_t total = order.size();
   events.send(JsonObject{{"type", "start"}, {"total", total}});
@@ -261,7 +237,7 @@ void scan_pak_defaults(VehicleEditor& vehicles, app::EventSink& events) {
       return;
     }
     const pak::VehicleRecord& rec = *order[i];
-    if (auto entry = _scan_extract_vehicle(*zip, rec.id, rec.folder, rec.files)) {
+    if (auto entry = _scan_extract_vehicle(archive->zip, rec.id, rec.folder, rec.files)) {
       defaults[rec.id] = std::move(*entry);
       if (!bundled->contains(rec.id)) new_ids.emplace_back(rec.id);
     } else {

@@ -14,15 +14,6 @@ namespace haulvane::vehicle {
 
 namespace {
 
-constexpr std::string_view kGearsPath = "properties.prop_truck_rb.gearbox.params.gears";
-constexpr std::string_view kAxlesPath = "properties.prop_truck_rb.suspensionAxleCollection";
-constexpr std::string_view kSetFrontPath = "properties.prop_truck_rb.suspensionSet.front";
-constexpr std::string_view kSetRearPath = "properties.prop_truck_rb.suspensionSet.rear";
-constexpr std::string_view kWheelSlotsPath = "properties.prop_truck_rb.wheelSlotWithDescs";
-constexpr std::string_view kGearboxParamsPath = "properties.prop_truck_rb.gearbox.params.";
-constexpr std::string_view kWheelPath = "properties.prop_truck_wheel";
-constexpr std::string_view kNameTplPath = "properties.geom.nameTpl";
-
 constexpr std::string_view kWheelSlotFields[] = {
     "steeringAngle", "handbrakeStrength", "isConnectedToHandbrake", "torqueType", "isRear",
     "isRightSided",  "geomName",          "editableWheel"};
@@ -60,7 +51,7 @@ class Lookup {
 
 JsonArray gears_of(const Json& parsed) {
   JsonArray out;
-  const Json* gears = cls::cls_get(parsed, kGearsPath);
+  const Json* gears = cls::cls_get(parsed, GEARS_PATH);
   if (gears == nullptr || !gears->is_array()) return out;
   for (const Json& g : gears->get_array()) {
     if (!g.is_object()) continue;
@@ -77,7 +68,7 @@ JsonArray gears_of(const Json& parsed) {
 }
 
 JsonObject suspension_of(const Json& parsed) {
-  if (const Json* axles = cls::cls_get(parsed, kAxlesPath); axles && axles->is_array()) {
+  if (const Json* axles = cls::cls_get(parsed, AXLES_PATH); axles && axles->is_array()) {
     JsonArray list;
     for (const Json& a : axles->get_array()) {
       if (a.is_object()) list.push_back(members_present(a.get_object(), SUSPENSION_FIELDS));
@@ -85,10 +76,11 @@ JsonObject suspension_of(const Json& parsed) {
     return JsonObject{{"type", "axleCollection"}, {"axles", std::move(list)}};
   }
   JsonObject out{{"type", "set"}};
-  if (const Json* front = cls::cls_get(parsed, kSetFrontPath); front && front->is_object()) {
+  if (const Json* front = cls::cls_get(parsed, SUSPENSION_FRONT_PATH);
+      front && front->is_object()) {
     out["front"] = members_present(front->get_object(), SUSPENSION_FIELDS);
   }
-  if (const Json* rear = cls::cls_get(parsed, kSetRearPath); rear && rear->is_object()) {
+  if (const Json* rear = cls::cls_get(parsed, SUSPENSION_REAR_PATH); rear && rear->is_object()) {
     out["rear"] = members_present(rear->get_object(), SUSPENSION_FIELDS);
   }
   return out;
@@ -172,7 +164,7 @@ JsonObject build_vehicle_load_answer(std::string_view vid, std::string_view main
   for (std::string_view name : GEARBOX_GEAR_OBJECTS) {
     JsonObject gear;
     for (std::string_view field : GEARBOX_GEAR_FIELDS) {
-      std::string path(kGearboxParamsPath);
+      std::string path(GEARBOX_PARAMS_PREFIX);
       path += name;
       path += '.';
       path += field;
@@ -182,7 +174,7 @@ JsonObject build_vehicle_load_answer(std::string_view vid, std::string_view main
   }
   answer["gears"] = gears_of(parsed);
   answer["suspension"] = suspension_of(parsed);
-  answer["wheelSlots"] = wheel_slots_of(cls::cls_get(parsed, kWheelSlotsPath));
+  answer["wheelSlots"] = wheel_slots_of(cls::cls_get(parsed, WHEEL_SLOTS_PATH));
   answer["wheelSlotsDefaults"] = wheel_slots_of(defaults.if_contains("wheelSlots"));
   for (const LoadField& f : LOAD_GROUP_FIELDS) {
     if (!f.prop_block.empty() && has_block(f.prop_block)) {
@@ -194,12 +186,12 @@ JsonObject build_vehicle_load_answer(std::string_view vid, std::string_view main
   for (const WheelText& w : wheels) {
     try {
       const Json wheel = cls::cls_parse(w.text);
-      if (const Json* props = cls::cls_get(wheel, kWheelPath); props && props->is_object()) {
+      if (const Json* props = cls::cls_get(wheel, WHEEL_BLOCK_PATH); props && props->is_object()) {
         JsonObject rec;
         for (std::string_view key : kWheelRecordFields) {
           rec[key] = member_or_null(props->get_object(), key);
         }
-        const Json* name_tpl = cls::cls_get(wheel, kNameTplPath);
+        const Json* name_tpl = cls::cls_get(wheel, NAME_TPL_PATH);
         rec["nameTpl"] = name_tpl ? *name_tpl : Json();
         JsonObject friction = friction_table_of(wheel);
         if (!friction.empty()) rec["frictionMaterials"] = std::move(friction);

@@ -63,6 +63,26 @@ std::optional<std::string> read_entry_text(const pak::ZipReader& zip, std::strin
   return std::nullopt;
 }
 
+std::optional<StreamArchive> open_stream_archive(const std::filesystem::path& pak,
+                                                 app::EventSink& events) {
+  std::optional<pak::ZipReader> zip;
+  try {
+    zip.emplace(pak::ZipReader::open(pak));
+  } catch (const std::exception& e) {
+    events.send(
+        JsonObject{{"type", "error"}, {"msg", std::string("Cannot open PAK: ") + e.what()}});
+    return std::nullopt;
+  }
+  std::vector<std::string_view> names;
+  names.reserve(zip->entries().size());
+  for (const pak::CentralEntry& e : zip->entries()) names.push_back(e.name);
+  std::optional<StreamArchive> out(StreamArchive{std::move(*zip), pak::vehicles_of(names), {}});
+  out->by_id.reserve(out->list.size());
+  for (const pak::VehicleRecord& rec : out->list) out->by_id.push_back(&rec);
+  std::sort(out->by_id.begin(), out->by_id.end(), [](auto* a, auto* b) { return a->id < b->id; });
+  return out;
+}
+
 void refresh_caches(VehicleEditor& vehicles) {
   vehicles.defaults()._reset_vehicle_defaults_cache();
   // The wheel model list, once there is one, is forgotten here as well.
@@ -78,8 +98,7 @@ TouchAnswer touch(VehicleEditor& vehicles, std::string_view vid,
     return {404, not_found("no_pak")};
   }
   pak::TimedRead read;
-  if (is_vehicle_id(vid))
-    read = vehicles.pak()._pak_read_cls_bytes_timed(*pak, vid, limit_seconds);
+  if (is_vehicle_id(vid)) read = vehicles.pak()._pak_read_cls_bytes_timed(*pak, vid, limit_seconds);
   if (read.timed_out) return {408, timed_out()};
   if (!read.bytes) {
     vehicles.log().info("vehicle touch: not in PAK " + context);
@@ -120,27 +139,12 @@ void refresh_stream(VehicleEditor& vehicles, app::EventSink& events) {
   // the caches since: the archive this refresh holds open may be replaced.
   const std::uint64_t generation = vehicles.pak()._pak_cache_generation();
 
-  std::optional<pak::ZipReader> zip;
-  try {
-    zip.emplace(pak::ZipReader::open(*pak));
-  } catch (const std::exception& e) {
-    events.send(
-        JsonObject{{"type", "error"}, {"msg", std::string("Cannot open PAK: ") + e.what()}});
-    return;
-  }
-
-  std::vector<std::string_view> names;
-  names.reserve(zip->entries().size());
-  for (const pak::CentralEntry& e : zip->entries()) names.push_back(e.name);
-  pak::VehicleList list = pak::vehicles_of(names);
+  std::optional<StreamArchive> archive = open_stream_archive(*pak, events);
+  if (!archive) return;
   // Stored before the first vehicle, so that even a cancelled refresh leaves
   // the whole list behind.
-  vehicles.pak()._pak_set_vehicle_list_cache(list, generation);
-
-  std::vector<const pak::VehicleRecord*> order;
-  order.reserve(list.size());
-  for (const pak::VehicleRecord& rec : list) order.push_back(&rec);
-  std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->id < b->id; });
+  vehicles.pak()._pak_set_vehicle_list_cache(archive->list, generation);
+  const std::vector<const pak::VehicleRecord*>& order = archive->by_id;
 
   const std::size_t total = order.size();
   events.send(JsonObject{{"type", "start"}, {"total", total}});
@@ -152,7 +156,8 @@ void refresh_stream(VehicleEditor& vehicles, app::EventSink& events) {
       return;
     }
     const pak::VehicleRecord& rec = *order[i];
-    if (std::optional<std::string> failure = preload_vehicle(vehicles.pak(), *zip, rec, generation)) {
+    if (std::optional<std::string> failure =
+            preload_vehicle(vehicles.pak(), archive->zip, rec, generation)) {
       failures.emplace_back(JsonObject{{"id", rec.id}, {"reason", *failure}});
     } else {
       ++read;

@@ -26,6 +26,19 @@ std::optional<std::string> read_entry_text(const pak::ZipReader& zip, std::strin
 // Forgets the active defaults, the pak's vehicle list and every cached text.
 void refresh_caches(VehicleEditor& vehicles);
 
+// The game pak opened once for a whole stream, with its vehicles (archive
+// order) and their ids sorted by code point, as the refresh and the scan
+// walk them.
+struct StreamArchive {
+  pak::ZipReader zip;
+  pak::VehicleList list;
+  std::vector<const pak::VehicleRecord*> by_id;
+};
+// nullopt, after sending {"type": "error", "msg": "Cannot open PAK: ..."},
+// when the archive cannot be opened.
+std::optional<StreamArchive> open_stream_archive(const std::filesystem::path& pak,
+                                                 app::EventSink& events);
+
 struct TouchAnswer {
   int status = 200;
   JsonObject body;  // {"ok": true}, or {"ok": false, "reason", ["timeout"]}
