@@ -44,9 +44,7 @@ Pairs flat(const JsonObject& map) {
   return out;
 }
 
-std::string trucks(const std::string& rest) {
-  return std::string(pak::TRUCKS_ZIP_PREFIX) + rest;
-}
+using haulvane::testing::truck;
 
 // ---------------------------------------------------------------- main pairs
 
@@ -345,7 +343,7 @@ TEST_F(WheelMerge, EditsEveryExistingPlaceOfEveryWheelWithPairs) {
   const std::array<std::string, 3> fp = wheel_file_places("v", "front");
   const std::array<std::string, 3> rp = wheel_file_places("v", "rear");
   const std::array<std::string, 3> op = wheel_file_places("v", "odd");
-  testing::write_game_archive(pak(), {{trucks("auto_v/auto_v.cls"), "main"},
+  testing::write_game_archive(pak(), {{truck("auto_v/auto_v.cls"), "main"},
                                       {fp[0], front},
                                       {rp[0], rear},
                                       {op[2], odd},
@@ -426,11 +424,11 @@ TEST(WheelNames, ShortNameRule) {
 }
 
 TEST(WheelNames, ThreePlacesInOrder) {
-  const std::array<std::string, 3> want = {
-      trucks("auto_v1/auto_wheel_v1_front.cls"), trucks("preview/auto_wheel_preview_v1_front.cls"),
-      trucks("base/auto_base_v1/auto_wheel_base_v1_front.cls")};
+  const std::array<std::string, 3> want = {truck("auto_v1/auto_wheel_v1_front.cls"),
+                                           truck("preview/auto_wheel_preview_v1_front.cls"),
+                                           truck("base/auto_base_v1/auto_wheel_base_v1_front.cls")};
   EXPECT_EQ(wheel_file_places("v1", "front"), want);
-  EXPECT_EQ(vehicle_main_entry("v1"), trucks("auto_v1/auto_v1.cls"));
+  EXPECT_EQ(vehicle_main_entry("v1"), truck("auto_v1/auto_v1.cls"));
 }
 
 TEST(Utf8, InvalidBytesBecomeReplacementCharacters) {

@@ -28,9 +28,7 @@ using haulvane::testing::TempDir;
 
 namespace {
 
-std::string truck(const std::string& rest) {
-  return std::string(TRUCKS_ZIP_PREFIX) + rest;
-}
+using haulvane::testing::truck;
 
 class PakServiceTest : public ::testing::Test {
  protected:

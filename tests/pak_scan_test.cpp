@@ -24,6 +24,7 @@
 #include "support/cls_fixture.h"
 #include "support/test_env.h"
 #include "support/zip_fixture.h"
+#include "vehicle/config_model.h"
 #include "vehicle/scan_paths.h"
 
 namespace haulvane::vehicle {
@@ -34,12 +35,7 @@ using testing::ArchiveFiles;
 using testing::TempDir;
 using testing::TestServer;
 
-std::string truck(const std::string& rest) {
-  return std::string(pak::TRUCKS_ZIP_PREFIX) + rest;
-}
-std::string main_entry(const std::string& id) {
-  return truck("auto_" + id + "/auto_" + id + ".cls");
-}
+using haulvane::testing::truck;
 std::string compact(const Json& v) {
   return json_text::compact(v);
 }
@@ -217,7 +213,7 @@ TEST(ScanVehicle, RecordsEveryPartOfAVehicle) {
   vehicle.sound_prefix = "mule";
   const ArchiveFiles files = {
       {truck("auto_mule/"), ""},
-      {main_entry("mule"), testing::cls_vehicle_text(vehicle)},
+      {vehicle_main_entry("mule"), testing::cls_vehicle_text(vehicle)},
       {truck("auto_mule/auto_wheel_mule_front.cls"), testing::cls_wheel_text(front)},
       {truck("auto_mule/sub/Auto_WHEEL_mule_rear.cls"), testing::cls_wheel_text(rear)},
       {truck("auto_mule/auto_wheel_mule_front.txt"), "not a cls file"},
@@ -270,8 +266,8 @@ TEST(ScanVehicle, RecordsEveryPartOfAVehicle) {
 TEST(ScanVehicle, NothingWithoutAReadableMainFile) {
   const ArchiveFiles files = {
       {truck("auto_wheels_only/auto_wheel_wheels_only_a.cls"), testing::cls_wheel_text()},
-      {main_entry("bad"), "properties = {\n name = \"\xc3\x28\"\n}\n"},
-      {main_entry("bare"), "properties = {\n}\n"},
+      {vehicle_main_entry("bad"), "properties = {\n name = \"\xc3\x28\"\n}\n"},
+      {vehicle_main_entry("bare"), "properties = {\n}\n"},
   };
   const std::string bytes = testing::game_archive_bytes(files);
   const pak::ZipReader zip = pak::ZipReader::from_memory(bytes);
@@ -353,11 +349,11 @@ TEST_F(Scan, WritesTheDefaultsAndOverlayEntriesForNewVehicles) {
   atomic_write(writable("manifest.json"), overlay_before);
   atomic_write(writable("vehicle_defaults.json"), R"({"gone_vehicle": {}, "nomain": {}})");
   install(
-      {{main_entry("shipped_named"), testing::cls_vehicle_text()},
-       {main_entry("known_truck"), testing::cls_vehicle_text()},
+      {{vehicle_main_entry("shipped_named"), testing::cls_vehicle_text()},
+       {vehicle_main_entry("known_truck"), testing::cls_vehicle_text()},
        {truck("auto_nomain/auto_wheel_nomain_a.cls"), testing::cls_wheel_text()},
-       {main_entry("in_overlay"), testing::cls_vehicle_text()},
-       {main_entry("fresh_one"),
+       {vehicle_main_entry("in_overlay"), testing::cls_vehicle_text()},
+       {vehicle_main_entry("fresh_one"),
         "properties = {\n   prop_truck_view = {\n      truckType = \"\u0433\u0440\u0443\u0437\"\n"
         "   }\n}\n"}});
   ASSERT_EQ(listed_ids(), (std::vector<std::string>{"gone_vehicle", "nomain"}));
@@ -395,8 +391,8 @@ TEST_F(Scan, WritesTheDefaultsAndOverlayEntriesForNewVehicles) {
 
 TEST_F(Scan, KnownVehiclesOnlyWriteNoOverlay) {
   atomic_write(assets("vehicle_defaults.json"), R"({"a": {}, "b": {}, "c": {}})");
-  install(
-      {{main_entry("a"), testing::cls_vehicle_text()}, {main_entry("b"), "properties = {\n}\n"}});
+  install({{vehicle_main_entry("a"), testing::cls_vehicle_text()},
+           {vehicle_main_entry("b"), "properties = {\n}\n"}});
   const std::vector<Json> events = scan();
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(
@@ -411,7 +407,7 @@ class ScanStops : public Scan {
   void SetUp() override {
     ArchiveFiles files;
     for (int i = 0; i < 30; ++i) {
-      files.emplace_back(main_entry("truck_" + std::to_string(100 + i)),
+      files.emplace_back(vehicle_main_entry("truck_" + std::to_string(100 + i)),
                          testing::cls_vehicle_text());
     }
     install(files);
@@ -460,7 +456,7 @@ TEST_F(ScanStops, CancelRouteSetsTheFlag) {
 }
 
 TEST_F(Scan, FailedWriteEndsInAnErrorEventNotDone) {
-  install({{main_entry("a"), testing::cls_vehicle_text()}});
+  install({{vehicle_main_entry("a"), testing::cls_vehicle_text()}});
   fs::create_directories(writable("vehicle_defaults.json") / "in_the_way");
   const std::vector<Json> events = scan();
   ASSERT_EQ(events.size(), 3u);
@@ -550,7 +546,7 @@ TEST(ScanAcceptance, DemoPakDefaultsEqualTheFilesValues) {
   for (const std::string& id : inst.vehicle_ids) {
     SCOPED_TRACE(id);
     const JsonObject& entry = written.at(id).as_object();
-    const std::string text = zip.read(main_entry(id)).value();
+    const std::string text = zip.read(vehicle_main_entry(id)).value();
     const Json doc = cls::cls_parse(text);
     for (const ScanGroup& g : SCAN_MAIN_PROPS) {
       const JsonObject& group = entry.at(g.name).as_object();

@@ -522,8 +522,9 @@ TEST(ComputeChangelog, DifficultyLabels) {
             R"("category":"difficulty"}])");
   // A stored null reads as the default, as the view shows it: saving the
   // shown default logs nothing, and a real change starts from the default.
-  EXPECT_EQ(text(compute_changelog(object(R"({"hardmodeOptions": {"quarryZones": null, "vehicleCost": null}})"),
-                                   object(R"({"hardmodeOptions": {"quarryZones": 1, "vehicleCost": 0}})"))),
+  EXPECT_EQ(text(compute_changelog(
+                object(R"({"hardmodeOptions": {"quarryZones": null, "vehicleCost": null}})"),
+                object(R"({"hardmodeOptions": {"quarryZones": 1, "vehicleCost": 0}})"))),
             R"([{"field":"Difficulty: Vehicle Cost","from":"Normal","to":"Trivial",)"
             R"("category":"difficulty"}])");
 }

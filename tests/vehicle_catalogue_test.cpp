@@ -17,6 +17,7 @@
 #include "support/cls_fixture.h"
 #include "support/test_env.h"
 #include "support/zip_fixture.h"
+#include "vehicle/config_model.h"
 #include "vehicle/vehicle_catalogue.h"
 #include "vehicle/vehicle_refresh.h"
 
@@ -28,12 +29,7 @@ using testing::ArchiveFiles;
 using testing::TempDir;
 using testing::TestServer;
 
-std::string truck(const std::string& rest) {
-  return std::string(pak::TRUCKS_ZIP_PREFIX) + rest;
-}
-std::string main_entry(const std::string& id) {
-  return truck("auto_" + id + "/auto_" + id + ".cls");
-}
+using haulvane::testing::truck;
 std::string vehicle_text(const std::string& sound) {
   testing::ClsVehicleOptions o;
   o.sound_prefix = sound;
@@ -209,8 +205,8 @@ TEST_F(Catalogue, ListHoldsTheDefaultsVehiclesNotThePaks) {
     "zz_new_truck": {"display_name": "Shipped", "body_label": "Hidden"}
   })");
   atomic_write(writable("manifest.json"), R"({"zz_new_truck": {"display_name": "Fresh"}})");
-  install({{main_entry("mule_t1_cargo_res"), vehicle_text("mule")},
-           {main_entry("pak_only_truck"), vehicle_text("pak")}});
+  install({{vehicle_main_entry("mule_t1_cargo_res"), vehicle_text("mule")},
+           {vehicle_main_entry("pak_only_truck"), vehicle_text("pak")}});
 
   const Answer a = get("/api/vehicle/list");
   ASSERT_EQ(a.status, 200) << a.text;
@@ -246,7 +242,7 @@ TEST_F(Catalogue, InitGivesPakDefaultsAndManifestFacts) {
     "vehicle_count": 6, "sound_prefixes": ["diesel", "v8"],
     "manifest": {"a": {"display_name": "A"}, "b": {"display_name": "B"}}})"));
 
-  install({{main_entry("a"), vehicle_text("v8")}});
+  install({{vehicle_main_entry("a"), vehicle_text("v8")}});
   a = get("/api/vehicle/init");
   EXPECT_EQ(a.body.at("pak_found"), true);
   EXPECT_EQ(a.body.at("pak_path"), Json(pak_path().string()));
@@ -257,14 +253,14 @@ TEST_F(Catalogue, RefreshCachesForgetsDefaultsAndPakTexts) {
   atomic_write(file, R"({"before": {}})");
   const auto time = fs::last_write_time(file) - std::chrono::seconds(30);
   fs::last_write_time(file, time);
-  install({{main_entry("a"), "old text"}});
+  install({{vehicle_main_entry("a"), "old text"}});
   ASSERT_EQ(get("/api/vehicle/list").body.at("vehicles").as_array().size(), 1u);
   ASSERT_EQ(pak()._pak_read_cls("a"), "old text");
 
   // Changed behind the caches' back, the defaults file keeping its time.
   atomic_write(file, R"({"after_1": {}, "after_2": {}})");
   fs::last_write_time(file, time);
-  testing::write_game_archive(pak_path(), {{main_entry("a"), "new text"}});
+  testing::write_game_archive(pak_path(), {{vehicle_main_entry("a"), "new text"}});
   ASSERT_EQ(get("/api/vehicle/list").body.at("vehicles").as_array().size(), 1u);
   ASSERT_EQ(pak()._pak_read_cls("a"), "old text");
 
@@ -287,9 +283,9 @@ TEST_F(Catalogue, TouchWithoutPak) {
 }
 
 TEST_F(Catalogue, TouchReadsTheMainFileWithoutCachingIt) {
-  install({{main_entry("a"), "text of a"},
-           {main_entry("a..b"), "dots"},
-           {main_entry("a\\b"), "backslash"},
+  install({{vehicle_main_entry("a"), "text of a"},
+           {vehicle_main_entry("a..b"), "dots"},
+           {vehicle_main_entry("a\\b"), "backslash"},
            {truck("auto_c/auto_wheel_c_front.cls"), "wheel only"}});
 
   Answer a = get("/api/vehicle/touch/a");
@@ -310,7 +306,9 @@ TEST_F(Catalogue, TouchReadsTheMainFileWithoutCachingIt) {
 }
 
 TEST_F(Catalogue, TouchBatchReadsEveryTextIdInOrder) {
-  install({{main_entry("a"), "A"}, {main_entry("b"), "B"}, {main_entry("x..y"), "X"}});
+  install({{vehicle_main_entry("a"), "A"},
+           {vehicle_main_entry("b"), "B"},
+           {vehicle_main_entry("x..y"), "X"}});
   const Answer a =
       post("/api/vehicle/touch_batch", R"({"ids": ["a", 5, "b", null, "ghost", "x..y", "b"]})");
   ASSERT_EQ(a.status, 200) << a.text;
@@ -358,13 +356,13 @@ TEST_F(Catalogue, RefreshOfAnUnreadablePakSendsOneErrorEvent) {
 
 TEST_F(Catalogue, RefreshReadsEveryVehicleIntoTheTextCache) {
   install({{truck("auto_b/"), ""},
-           {main_entry("b"), "main of b"},
+           {vehicle_main_entry("b"), "main of b"},
            {truck("auto_b/auto_wheel_b_front.cls"), "wheel of b"},
            {truck("auto_b/sub/extra.cls"), "nested file"},
            {truck("auto_b/preview.dds"), "DDS \xff\xfe"},
            {truck("auto_nomain/auto_wheel_nomain_x.cls"), "only a wheel"},
-           {main_entry("badutf"), "bad \xc3\x28 bytes"},
-           {main_entry("a"), "main of a"},
+           {vehicle_main_entry("badutf"), "bad \xc3\x28 bytes"},
+           {vehicle_main_entry("a"), "main of a"},
            {truck("preview/auto_wheel_preview_a_front.cls"), "not a vehicle"}});
   pak()._pak_cache_store("stale", "auto_stale.cls", "left from before");
 
@@ -397,7 +395,7 @@ TEST_F(Catalogue, RefreshReadsEveryVehicleIntoTheTextCache) {
 
   // The refresh stored the vehicle list it built: another archive behind its
   // back does not change what the pak service lists.
-  testing::write_game_archive(pak_path(), {{main_entry("other"), "x"}});
+  testing::write_game_archive(pak_path(), {{vehicle_main_entry("other"), "x"}});
   EXPECT_EQ(pak()._pak_list_vehicles()->size(), 4u);
 }
 
@@ -406,7 +404,7 @@ TEST_F(Catalogue, RefreshForgetsTheActiveDefaults) {
   atomic_write(file, R"({"before": {}})");
   const auto time = fs::last_write_time(file) - std::chrono::seconds(30);
   fs::last_write_time(file, time);
-  install({{main_entry("a"), "A"}});
+  install({{vehicle_main_entry("a"), "A"}});
   ASSERT_EQ(get("/api/vehicle/list").body.at("vehicles").as_array().size(), 1u);
   atomic_write(file, R"({"after_1": {}, "after_2": {}})");
   fs::last_write_time(file, time);
@@ -422,7 +420,7 @@ TEST_F(Catalogue, CancelStopsTheRefreshBetweenVehicles) {
     char id[16];
     std::snprintf(id, sizeof id, "truck_%03d", i);
     ids.emplace_back(id);
-    files.emplace_back(main_entry(id), std::string("main of ") + id);
+    files.emplace_back(vehicle_main_entry(id), std::string("main of ") + id);
   }
   install(files);
 
@@ -441,7 +439,7 @@ TEST_F(Catalogue, CancelStopsTheRefreshBetweenVehicles) {
 }
 
 TEST_F(Catalogue, CancelSentBeforeTheRefreshHasNoEffect) {
-  install({{main_entry("a"), "A"}, {main_entry("b"), "B"}});
+  install({{vehicle_main_entry("a"), "A"}, {vehicle_main_entry("b"), "B"}});
   const Answer a = post("/api/vehicle/refresh_cancel");
   EXPECT_EQ(a.body, json_text::parse(R"({"ok": true})"));
   EXPECT_TRUE(vehicles()._refresh_cancel.is_set());

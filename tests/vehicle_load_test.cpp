@@ -40,9 +40,7 @@ std::string compact(const Json& v) {
   return json_text::compact(v);
 }
 
-std::string trucks(const std::string& rest) {
-  return std::string(pak::TRUCKS_ZIP_PREFIX) + rest;
-}
+using haulvane::testing::truck;
 
 // A main file that shows the projections' edge cases: a gear and a wheel slot
 // that are not blocks, a suspension set with one side, a dump controller
@@ -210,14 +208,14 @@ TEST(LoadAnswer, ExportMapAgreesWithTheFile) {
 
 TEST(WheelFiles, PickedFromTheListingByName) {
   pak::VehicleRecord rec;
-  rec.files = {trucks("auto_v/"),
-               trucks("auto_v/auto_v.cls"),
-               trucks("auto_v/auto_wheel_v_front.cls"),
-               trucks("auto_v/Auto_WHEEL_v_Rear.cls"),
-               trucks("auto_v/sub/auto_wheel_v_deep.cls"),
-               trucks("auto_v/auto_wheel_v_front.txt"),
-               trucks("auto_v/wheels/auto_v_base.cls"),
-               trucks("auto_v/auto_v_wheelhouse.CLS")};
+  rec.files = {truck("auto_v/"),
+               truck("auto_v/auto_v.cls"),
+               truck("auto_v/auto_wheel_v_front.cls"),
+               truck("auto_v/Auto_WHEEL_v_Rear.cls"),
+               truck("auto_v/sub/auto_wheel_v_deep.cls"),
+               truck("auto_v/auto_wheel_v_front.txt"),
+               truck("auto_v/wheels/auto_v_base.cls"),
+               truck("auto_v/auto_v_wheelhouse.CLS")};
   EXPECT_EQ(vehicle_wheel_file_names(rec),
             (std::vector<std::string>{"auto_wheel_v_front.cls", "Auto_WHEEL_v_Rear.cls",
                                       "auto_wheel_v_deep.cls"}));
@@ -258,12 +256,12 @@ class LoadRoute : public ::testing::Test {
 
 TEST_F(LoadRoute, ReadsTheMainFileItsWheelsAndItsDefaults) {
   const std::string main = testing::cls_vehicle_text({});
-  install({{trucks("auto_v/auto_v.cls"), main},
-           {trucks("auto_v/auto_wheel_v_front.cls"), testing::cls_wheel_text({.radius = "0.8"})},
-           {trucks("auto_v/auto_wheel_v_bad.cls"), "properties = { \xff }"},
-           {trucks("auto_v/sub/auto_wheel_v_deep.cls"), testing::cls_wheel_text({})},
-           {trucks("auto_v/auto_wheel_v_.cls"), testing::cls_wheel_text({.radius = "0.3"})},
-           {trucks("preview/auto_wheel_preview_v_front.cls"), testing::cls_wheel_text({})}});
+  install({{truck("auto_v/auto_v.cls"), main},
+           {truck("auto_v/auto_wheel_v_front.cls"), testing::cls_wheel_text({.radius = "0.8"})},
+           {truck("auto_v/auto_wheel_v_bad.cls"), "properties = { \xff }"},
+           {truck("auto_v/sub/auto_wheel_v_deep.cls"), testing::cls_wheel_text({})},
+           {truck("auto_v/auto_wheel_v_.cls"), testing::cls_wheel_text({.radius = "0.3"})},
+           {truck("preview/auto_wheel_preview_v_front.cls"), testing::cls_wheel_text({})}});
   write_defaults(R"({"v": {"properties.prop_truck_rb.backSteerSpeed": 1.5,
                            "engineSoundPrefix": "stock", "wheelDefaults": {"k": 1}}})");
 
@@ -288,9 +286,9 @@ TEST_F(LoadRoute, ReadsTheMainFileItsWheelsAndItsDefaults) {
 
 TEST_F(LoadRoute, MissingVehiclesAndIdsThatAreNoNames) {
   EXPECT_EQ(get("/api/vehicle/load/v").status, 404) << "no game pak at all";
-  install({{trucks("auto_v/auto_v.cls"), testing::cls_vehicle_text({})},
-           {trucks("auto_w/auto_w.cls"), "\xff\xfe"},
-           {trucks("auto_v/x/auto_v.cls"), "nested"}});
+  install({{truck("auto_v/auto_v.cls"), testing::cls_vehicle_text({})},
+           {truck("auto_w/auto_w.cls"), "\xff\xfe"},
+           {truck("auto_v/x/auto_v.cls"), "nested"}});
   for (const char* path :
        {"/api/vehicle/load/nothere", "/api/vehicle/load/w", "/api/vehicle/load/v%2Fx",
         "/api/vehicle/load/v/x", "/api/vehicle/load/..", "/api/vehicle/load/v..",
@@ -303,7 +301,7 @@ TEST_F(LoadRoute, MissingVehiclesAndIdsThatAreNoNames) {
 }
 
 TEST_F(LoadRoute, BrokenDefaultsReachTheCatchAll) {
-  install({{trucks("auto_v/auto_v.cls"), testing::cls_vehicle_text({})}});
+  install({{truck("auto_v/auto_v.cls"), testing::cls_vehicle_text({})}});
   write_defaults("{ not json");
   Answer a = get("/api/vehicle/load/v");
   EXPECT_EQ(a.status, 500);
@@ -488,7 +486,7 @@ TEST(DemoPak, EveryVehicleShowsTheValuesOfItsFiles) {
       EXPECT_EQ(kv.value(), file_value(kv.key())) << kv.key();
     }
     // Every wheel file in the vehicle folder, by short name.
-    const std::string folder = trucks("auto_" + vid + "/auto_wheel_" + vid + "_");
+    const std::string folder = truck("auto_" + vid + "/auto_wheel_" + vid + "_");
     for (const pak::CentralEntry& e : reader.entries()) {
       if (!e.name.starts_with(folder)) continue;
       const std::string short_name =

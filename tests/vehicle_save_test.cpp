@@ -36,9 +36,7 @@ using testing::TestServer;
 
 constexpr const char* kStamp = "2025-03-01_14-05-09";  // the tests' fixed clock
 
-std::string trucks(const std::string& rest) {
-  return std::string(pak::TRUCKS_ZIP_PREFIX) + rest;
-}
+using haulvane::testing::truck;
 
 Json get_or_null(const Json& root, std::string_view path) {
   const Json* v = cls::cls_get(root, path);
@@ -124,10 +122,10 @@ class SaveRoute : public ::testing::Test {
   SaveRoute() : server_(testing::make_test_environment(tmp_.path())) {
     main_ = testing::cls_vehicle_text({});
     front_ = testing::cls_wheel_text({});
-    files_ = {{trucks("auto_v/auto_v.cls"), main_},
-              {trucks("auto_v/auto_wheel_v_front.cls"), front_},
-              {trucks("auto_u/auto_u.cls"), testing::cls_vehicle_text({.torque = "7"})},
-              {trucks("preview/auto_wheel_preview_v_front.cls"), front_},
+    files_ = {{truck("auto_v/auto_v.cls"), main_},
+              {truck("auto_v/auto_wheel_v_front.cls"), front_},
+              {truck("auto_u/auto_u.cls"), testing::cls_vehicle_text({.torque = "7"})},
+              {truck("preview/auto_wheel_preview_v_front.cls"), front_},
               {"ssl/other/file.txt", "other"}};
   }
 
@@ -174,7 +172,7 @@ TEST_F(SaveRoute, EmptyBodiesWriteTheMainFileBackAndNoBackup) {
     EXPECT_EQ(a.body.at("ok"), Json(true)) << body;
   }
   EXPECT_TRUE(backups().empty());
-  EXPECT_EQ(entry(trucks("auto_v/auto_v.cls")), main_);
+  EXPECT_EQ(entry(truck("auto_v/auto_v.cls")), main_);
 }
 
 TEST_F(SaveRoute, WritesEditsAndAChangeLogOfTheOldValues) {
@@ -253,16 +251,16 @@ TEST_F(SaveRoute, WritesEditsAndAChangeLogOfTheOldValues) {
 
   // Without the block it added, the main file is the old text with exactly
   // the requested values in place.
-  const std::string now = entry(trucks("auto_v/auto_v.cls"));
+  const std::string now = entry(truck("auto_v/auto_v.cls"));
   EXPECT_EQ(get_or_null(cls::cls_parse(now), "properties.prop_truck_rb.centerOfMassOffset.y"),
             Json(0.25));
   std::string want = testing::cls_vehicle_text({.sound_prefix = "newsnd", .torque = "250.5"});
   want.replace(want.find("DLT_ALWAYS"), 10, "\"DLT_\xC3\x9Cn\xC3\xAF\"");
   EXPECT_EQ(cls::cls_remove_center_of_mass_block(now), want);
   const std::string wheel_want = testing::cls_wheel_text({.radius = "0.9"});
-  EXPECT_EQ(entry(trucks("auto_v/auto_wheel_v_front.cls")), wheel_want);
-  EXPECT_EQ(entry(trucks("preview/auto_wheel_preview_v_front.cls")), wheel_want);
-  EXPECT_EQ(entry(trucks("auto_u/auto_u.cls")), files_[2].second);
+  EXPECT_EQ(entry(truck("auto_v/auto_wheel_v_front.cls")), wheel_want);
+  EXPECT_EQ(entry(truck("preview/auto_wheel_preview_v_front.cls")), wheel_want);
+  EXPECT_EQ(entry(truck("auto_u/auto_u.cls")), files_[2].second);
 
   // The next load shows the new values.
   httplib::Result load = server_.client().Get("/api/vehicle/load/v");
@@ -356,7 +354,7 @@ TEST_F(SaveRoute, BadRequestsWriteNothing) {
 TEST_F(SaveRoute, MissingVehiclesAreNotFound) {
   const std::string body = R"({"changes": {"properties.prop_truck_rb.maxSteerSpeed": 3}})";
   EXPECT_EQ(post("/api/vehicle/save/v", body).status, 404) << "no game pak";
-  files_.push_back({trucks("auto_bad/auto_bad.cls"), "\xff\xfe"});
+  files_.push_back({truck("auto_bad/auto_bad.cls"), "\xff\xfe"});
   install();
   const std::string before = pak_bytes();
   for (const char* vid : {"nothere", "bad", "..", "v..", "u%2F..%2Fv", "v/x", "a%5Cv", "c:v"}) {
@@ -411,7 +409,7 @@ TEST_F(SaveRoute, ConcurrentSavesOfOneVehicleKeepEveryEdit) {
     });
   }
   for (std::thread& t : threads) t.join();
-  const Json parsed = cls::cls_parse(entry(trucks("auto_v/auto_v.cls")));
+  const Json parsed = cls::cls_parse(entry(truck("auto_v/auto_v.cls")));
   for (std::size_t i = 0; i < paths.size(); ++i) {
     EXPECT_EQ(statuses[i], 200);
     EXPECT_EQ(get_or_null(parsed, paths[i]), Json(1000 + static_cast<int>(i))) << paths[i];
@@ -459,7 +457,7 @@ TEST(DemoPakSave, OnlyTheBytesOfTheValuesSetChange) {
   // A vehicle with a wheel in all three places.
   std::string vid, wheel;
   for (const std::string& id : inst.vehicle_ids) {
-    const std::string lead = trucks("auto_" + id + "/auto_wheel_" + id + "_");
+    const std::string lead = truck("auto_" + id + "/auto_wheel_" + id + "_");
     for (const auto& [name, state] : before) {
       if (!name.starts_with(lead) || !name.ends_with(".cls")) continue;
       const std::string w = name.substr(lead.size(), name.size() - lead.size() - 4);

@@ -1,5 +1,7 @@
 #include "support/zip_fixture.h"
 
+#include "pak/pak_handler.h"
+
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -13,6 +15,10 @@
 #include "pak/zip_writer.h"
 
 namespace haulvane::testing {
+
+std::string truck(const std::string& rest) {
+  return std::string(pak::TRUCKS_ZIP_PREFIX) + rest;
+}
 
 namespace fs = std::filesystem;
 

@@ -16,6 +16,9 @@ namespace haulvane::testing {
 
 using ArchiveFiles = std::vector<std::pair<std::string, std::string>>;  // name, content
 
+// An entry name under the trucks folder of the game pak (TRUCKS_ZIP_PREFIX + rest).
+std::string truck(const std::string& rest);
+
 // Writes `files` in order as a game-style archive (stored, zero time and date,
 // made by 63, version needed 10) to `path`.
 void write_game_archive(const std::filesystem::path& path, const ArchiveFiles& files);
