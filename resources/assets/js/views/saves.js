@@ -8,6 +8,7 @@ import { apiGet, apiPost } from '../api.js';
 import { areaHref } from '../areas.js';
 import { errorBox } from '../components/error_box.js';
 import { skeleton } from '../components/ui.js';
+import { guardLeaving } from '../components/leave_guard.js';
 import { confirmDialog } from './saves/controls.js';
 import { createFolderCard } from './saves/folder.js';
 import { createSlotEditor } from './saves/editor.js';
@@ -107,27 +108,4 @@ export async function render({ body, params, signal }) {
 
   const wanted = params?.[0];
   if (wanted && shown?.slots?.includes(wanted)) openSlot(wanted);
-}
-
-// Links that leave the area ask first; closing or reloading the window too.
-function guardLeaving(isDirty, mayLeave, signal) {
-  const onClick = async (event) => {
-    const link = event.target?.closest?.('a[href^="#"]');
-    if (!link || event.defaultPrevented || !isDirty()) return;
-    const href = link.getAttribute('href');
-    if (href === location.hash) return;
-    event.preventDefault();
-    if (await mayLeave()) location.hash = href;
-  };
-  const onBeforeUnload = (event) => {
-    if (!isDirty()) return;
-    event.preventDefault();
-    event.returnValue = '';
-  };
-  document.addEventListener('click', onClick, true);
-  window.addEventListener('beforeunload', onBeforeUnload);
-  signal.addEventListener('abort', () => {
-    document.removeEventListener('click', onClick, true);
-    window.removeEventListener('beforeunload', onBeforeUnload);
-  }, { once: true });
 }

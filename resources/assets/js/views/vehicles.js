@@ -7,6 +7,7 @@ import { h, replace } from '../dom.js';
 import { apiGet } from '../api.js';
 import { errorBox } from '../components/error_box.js';
 import { skeleton } from '../components/ui.js';
+import { guardLeaving } from '../components/leave_guard.js';
 import { confirmDialog } from './saves/controls.js';
 import { createCatalogue } from './vehicles/catalogue.js';
 import { createVehicleEditor } from './vehicles/editor.js';
@@ -52,27 +53,4 @@ export async function render({ body, actions, params, signal }) {
   };
   guardLeaving(() => editor.isDirty(), mayLeave, signal);
   await editor.load();
-}
-
-// Links that leave the page ask first; closing or reloading the window too.
-function guardLeaving(isDirty, mayLeave, signal) {
-  const onClick = async (event) => {
-    const link = event.target?.closest?.('a[href^="#"]');
-    if (!link || event.defaultPrevented || !isDirty()) return;
-    const href = link.getAttribute('href');
-    if (href === location.hash) return;
-    event.preventDefault();
-    if (await mayLeave()) location.hash = href;
-  };
-  const onBeforeUnload = (event) => {
-    if (!isDirty()) return;
-    event.preventDefault();
-    event.returnValue = '';
-  };
-  document.addEventListener('click', onClick, true);
-  window.addEventListener('beforeunload', onBeforeUnload);
-  signal.addEventListener('abort', () => {
-    document.removeEventListener('click', onClick, true);
-    window.removeEventListener('beforeunload', onBeforeUnload);
-  }, { once: true });
 }
