@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/environment.h"
 #include "demo/demo_install.h"
 #include "demo/demo_vehicles.h"
 
@@ -27,6 +28,18 @@ inline std::filesystem::path work_folder(int argc, char** argv) {
 
 inline double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The environment of an Editor that a benchmark runs in-process: the
+// process's clock and desktop, resources from `resources`, and its app data
+// (and home) in `app_data`, never the user's.
+inline Environment bench_environment(const std::filesystem::path& app_data,
+                                     const std::filesystem::path& resources) {
+  Environment env = Environment::from_process(resources);
+  env.local_appdata = app_data;
+  env.home = app_data;
+  std::filesystem::create_directories(app_data);
+  return env;
 }
 
 // A demo installation with `vehicles` vehicles and about `pad_mib` MiB of

@@ -28,19 +28,6 @@ constexpr std::uint64_t kPadMib = 1024;
 constexpr int kTrials = 5;
 constexpr std::size_t kLoadsPerTrial = 10;
 
-Environment bench_environment(const fs::path& root) {
-  Environment env;
-  env.local_appdata = root / "LocalAppData";
-  env.home = root / "home";
-  fs::create_directories(*env.local_appdata);
-  fs::create_directories(env.home);
-  env.resource_root = root / "resources";  // no shipped defaults: the load reads files only
-  env.clock = std::make_shared<SystemClock>();
-  env.probe = std::make_shared<RealPathProbe>();
-  env.desktop = std::make_shared<platform::SystemDesktop>();
-  return env;
-}
-
 // Seconds for one load of each vehicle; `cold` clears the caches before each.
 double load_all(Editor& editor, const std::vector<std::string>& ids, bool cold) {
   double total = 0;
@@ -64,7 +51,8 @@ int main(int argc, char** argv) {
   const demo::DemoInstallation inst = bench::demo_installation(work, kVehicles, kPadMib);
   const fs::path root = work / "vehicle-load";
   fs::remove_all(root);
-  Editor editor(bench_environment(root));
+  // No shipped defaults under that resource root: the load reads the files only.
+  Editor editor(bench::bench_environment(root / "LocalAppData", root / "resources"));
   editor.locator().set_game_pak_path(inst.pak.string());
 
   // Vehicles spread over the whole archive.

@@ -120,12 +120,9 @@ int main(int argc, char** argv) {
   const demo::DemoInstallation inst = haulvane::bench::demo_installation(work, kVehicles, kPadMib);
 
   // The editor's own files go to the work folder, never to the user's.
-  Environment env = Environment::from_process(
-      demo::default_shipped_manifest().parent_path().parent_path().parent_path());
-  env.local_appdata = work / "vehicle_scan_bench_appdata";
-  env.home = *env.local_appdata;
-  fs::create_directories(*env.local_appdata);
-  Editor editor(env);
+  Editor editor(haulvane::bench::bench_environment(
+      work / "vehicle_scan_bench_appdata",
+      demo::default_shipped_manifest().parent_path().parent_path().parent_path()));
   editor.locator().set_game_pak_path(inst.pak.string());
   vehicle::VehicleEditor& vehicles = editor.vehicles();
 
