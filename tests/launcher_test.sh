@@ -19,6 +19,7 @@ done
 
 # Serves on the port it announces, then stops on SIGTERM and on SIGINT.
 for sig in TERM INT; do
+  : >"$tmp/out"  # emptied first: a wait must not find the previous run's line
   "$exe" --no-window --port 0 >"$tmp/out" 2>"$tmp/err" &
   pid=$!
   for _ in $(seq 50); do grep -q '^Serving on ' "$tmp/out" && break; sleep 0.1; done
@@ -38,6 +39,7 @@ done
 mkdir -p "$tmp/bin"
 printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s/opened"\n' "$tmp" >"$tmp/bin/xdg-open"
 chmod +x "$tmp/bin/xdg-open"
+: >"$tmp/out"
 env -u DISPLAY -u WAYLAND_DISPLAY PATH="$tmp/bin:$PATH" "$exe" --port 0 >"$tmp/out" 2>"$tmp/err" &
 pid=$!
 for _ in $(seq 100); do [ -s "$tmp/opened" ] && break; sleep 0.1; done
@@ -64,6 +66,7 @@ kill "$pid"; wait "$pid" 2>/dev/null
 # folder and pak there, keeps the editor's app-data inside it and leaves the
 # player's LOCALAPPDATA alone; a second run keeps it, --demo-reset makes it again.
 demo_run() {  # flags...; sets $port and $pid
+  : >"$tmp/out"
   XDG_CACHE_HOME="$tmp/cache" LOCALAPPDATA="$tmp/player" "$exe" --no-window --port 0 "$@" >"$tmp/out" 2>"$tmp/err" &
   pid=$!
   for _ in $(seq 300); do grep -q '^Serving on ' "$tmp/out" && break; sleep 0.1; done

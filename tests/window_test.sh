@@ -37,6 +37,9 @@ wait_exit() {
 # The program with a fake default browser that records the addresses it is given.
 start_editor() {  # stdout file, stderr file, [env arguments...]
   local out="$1" err="$2"; shift 2
+  # Emptied here, not by the background job's redirection, so that a wait for a line
+  # never finds the one a previous run left.
+  : >"$out"; : >"$err"
   env "$@" PATH="$tmp/bin:$PATH" "$exe" --port 0 >"$out" 2>"$err" &
   pid=$!
 }
@@ -105,14 +108,24 @@ on_screen() {
   if [ -n "$id" ] && [ -n "$main_id" ]; then
     check "the file dialog belongs to the window" \
       bash -c "xprop -id $id WM_TRANSIENT_FOR | grep -qx 'WM_TRANSIENT_FOR(WINDOW): window id # $(printf '0x%x' "$main_id")'"
-    xdotool windowfocus --sync "$id" key ctrl+l
-    xdotool type --delay 20 "$real"
-    sleep 0.5  # the location entry completes as it is typed
-    xdotool key Return
+    # On a busy machine a key can reach the dialog before it has focus, so the
+    # path is typed again (replacing what the entry holds) while the dialog stays.
+    for _ in 1 2 3; do
+      xdotool windowfocus --sync "$id" key ctrl+l ctrl+a
+      xdotool type --delay 20 "$real"
+      sleep 0.5  # the location entry completes as it is typed
+      xdotool key Return
+      wait_for 100 bash -c "! xdotool search --onlyvisible --name '^Open a file\$' >/dev/null 2>&1" && break
+    done
   fi
   id=$(timeout 30 xdotool search --sync --onlyvisible --name '^Select a folder$' 2>/dev/null | head -n1)
   check "the folder dialog opens" test -n "$id"
-  [ -n "$id" ] && xdotool windowfocus --sync "$id" key Escape
+  if [ -n "$id" ]; then
+    for _ in 1 2 3; do
+      xdotool windowfocus --sync "$id" key Escape
+      wait_for 100 bash -c "! xdotool search --onlyvisible --name '^Select a folder\$' >/dev/null 2>&1" && break
+    done
+  fi
   wait_for 300 grep -q '^TEST-\(RESULT\|ERROR\) ' "$tmp/real.out"
   check "the real dialogs answer the typed path, then null" \
     python3 -c "import json,sys; r=[l for l in open(sys.argv[1]).read().split('\n') if l.startswith('TEST-RESULT ')]; sys.exit(0 if r and json.loads(r[0][12:])=={'file':[sys.argv[2]],'folder':None} else 1)" \
