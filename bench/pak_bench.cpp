@@ -12,8 +12,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "bench_support.h"
 #include "demo/demo_vehicles.h"
@@ -34,6 +37,8 @@ namespace {
 constexpr int kVehicles = 150;
 constexpr std::uint64_t kPadMib = 1024;
 constexpr int kTrials = 5;
+// After each step's sync, time for a disk cache below this machine to drain.
+constexpr std::chrono::seconds kSettle{3};
 
 using haulvane::bench::seconds_since;
 
@@ -101,28 +106,49 @@ int main(int argc, char** argv) {
   // pak's pages are freed at the rename) and syncs its file, so cp is timed
   // writing a new file, writing over an existing copy (the like-for-like
   // case), and over an existing copy followed by a sync of it.
+  //
+  // The disk under this machine may be virtual, with a write cache of its own
+  // that fills over a trial; so each trial runs the four steps in another order
+  // (rotated), and no step always comes after the other three's writes.
   run("cat " + q(source) + " > /dev/null");
   double cp_new = 1e9, cp_over = 1e9, cp_over_sync = 1e9, rewrite = 1e9;
   long maxrss_kib = 0;
-  for (int trial = 0; trial < kTrials; ++trial) {
-    fs::remove(copy);
-    run("sync");
-    cp_new = std::min(cp_new, timed("cp " + q(source) + " " + q(copy)));
-    run("sync");
-    cp_over = std::min(cp_over, timed("cp " + q(source) + " " + q(copy)));
-    run("sync");
-    cp_over_sync =
-        std::min(cp_over_sync, timed("cp " + q(source) + " " + q(copy) + " && sync " + q(copy)));
-    run("sync");
-    FILE* p = popen((q(self) + " --rewrite-child " + q(copy)).c_str(), "r");
-    double t = 0;
-    long rss = 0;
-    if (p == nullptr || std::fscanf(p, "%lf %ld", &t, &rss) != 2 || pclose(p) != 0) {
-      std::cerr << "rewrite child failed\n";
-      return 1;
+  bool child_failed = false;
+  const std::vector<std::function<void()>> steps = {
+      [&] {
+        fs::remove(copy);
+        run("sync");
+        cp_new = std::min(cp_new, timed("cp " + q(source) + " " + q(copy)));
+      },
+      [&] {
+        cp_over = std::min(cp_over, timed("cp " + q(source) + " " + q(copy)));
+      },
+      [&] {
+        cp_over_sync = std::min(
+            cp_over_sync, timed("cp " + q(source) + " " + q(copy) + " && sync " + q(copy)));
+      },
+      [&] {
+        FILE* p = popen((q(self) + " --rewrite-child " + q(copy)).c_str(), "r");
+        double t = 0;
+        long rss = 0;
+        if (p == nullptr || std::fscanf(p, "%lf %ld", &t, &rss) != 2 || pclose(p) != 0) {
+          child_failed = true;
+          return;
+        }
+        rewrite = std::min(rewrite, t);
+        maxrss_kib = std::max(maxrss_kib, rss);
+      },
+  };
+  for (int trial = 0; trial < kTrials && !child_failed; ++trial) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      steps[(i + trial) % steps.size()]();
+      run("sync");
+      std::this_thread::sleep_for(kSettle);
     }
-    rewrite = std::min(rewrite, t);
-    maxrss_kib = std::max(maxrss_kib, rss);
+  }
+  if (child_failed) {
+    std::cerr << "rewrite child failed\n";
+    return 1;
   }
   fs::remove(copy);
 
@@ -158,7 +184,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::printf("# archive %.0f MiB, %zu entries; best of %d; page cache warm, sync between steps\n",
+  std::printf("# archive %.0f MiB, %zu entries; best of %d, steps rotated per trial; page cache warm, sync between steps\n",
               fs::file_size(source) / 1048576.0, entries, kTrials);
   std::printf(
       "# cp to a new file %.0f ms, over an existing copy %.0f ms, that + sync %.0f ms;"
