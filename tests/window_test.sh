@@ -46,6 +46,28 @@ start_editor() {  # stdout file, stderr file, [env arguments...]
 
 served_port() { sed -n 's|^Serving on http://127\.0\.0\.1:\([0-9]*\)$|\1|p' "$1" | head -n1; }
 
+# xdotool's search gives up on an X error, which it meets when a window it is
+# looking at goes away meanwhile (a dialog or a popup coming and going), so one
+# empty answer proves nothing: look again until the time is up.
+find_window() {  # name pattern, seconds; prints the first visible match
+  local deadline=$((SECONDS + $2)) id
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    id=$(timeout 10 xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
+# Gone when two searches a moment apart both find nothing.
+window_gone() {  # name pattern
+  local again
+  for again in 1 2; do
+    [ -z "$(timeout 10 xdotool search --onlyvisible --name "$1" 2>/dev/null)" ] || return 1
+    sleep 0.3
+  done
+}
+
 on_screen() {
   # Everything below runs inside the virtual screen's session.
   start_editor "$tmp/bridge.out" "$tmp/bridge.err" HAULVANE_TEST_DIALOG="$tmp/answers.json" \
@@ -69,7 +91,7 @@ on_screen() {
 
   # What is on the screen: the window, its title and size, and a page that is not blank.
   local id
-  id=$(timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" 2>/dev/null | head -n1)
+  id=$(find_window "^$title\$" 30)
   check "a visible window titled '$title'" test -n "$id"
   if [ -n "$id" ]; then
     check "the window's title property" \
@@ -102,9 +124,10 @@ on_screen() {
     return { file: await b.open_file_dialog(["Mod files (*.zip;*.pak)"]),
              folder: await b.open_folder_dialog() };'
   local main_id
-  main_id=$(timeout 60 xdotool search --sync --onlyvisible --name "^$title\$" 2>/dev/null | head -n1)
-  id=$(timeout 60 xdotool search --sync --onlyvisible --name '^Open a file$' 2>/dev/null | head -n1)
+  main_id=$(find_window "^$title\$" 60)
+  id=$(find_window '^Open a file$' 60)
   check "the file dialog opens" test -n "$id"
+  check "the window is there beside its dialog" test -n "$main_id"
   if [ -n "$id" ] && [ -n "$main_id" ]; then
     check "the file dialog belongs to the window" \
       bash -c "xprop -id $id WM_TRANSIENT_FOR | grep -qx 'WM_TRANSIENT_FOR(WINDOW): window id # $(printf '0x%x' "$main_id")'"
@@ -115,15 +138,21 @@ on_screen() {
       xdotool type --delay 20 "$real"
       sleep 0.5  # the location entry completes as it is typed
       xdotool key Return
-      wait_for 100 bash -c "! xdotool search --onlyvisible --name '^Open a file\$' >/dev/null 2>&1" && break
+      wait_for 30 window_gone '^Open a file$' && break
     done
   fi
-  id=$(timeout 30 xdotool search --sync --onlyvisible --name '^Select a folder$' 2>/dev/null | head -n1)
+  id=$(find_window '^Select a folder$' 30)
   check "the folder dialog opens" test -n "$id"
+  if [ -z "$id" ]; then  # what the screen and the program showed instead
+    import -window root "$shots/no-folder-dialog.png"
+    echo "  windows: $(xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null | tr '\n' '|')"
+    sed 's/^/  out: /' "$tmp/real.out" | head -n 5
+    sed 's/^/  err: /' "$tmp/real.err" | head -n 20
+  fi
   if [ -n "$id" ]; then
     for _ in 1 2 3; do
       xdotool windowfocus --sync "$id" key Escape
-      wait_for 100 bash -c "! xdotool search --onlyvisible --name '^Select a folder\$' >/dev/null 2>&1" && break
+      wait_for 30 window_gone '^Select a folder$' && break
     done
   fi
   wait_for 300 grep -q '^TEST-\(RESULT\|ERROR\) ' "$tmp/real.out"
@@ -136,7 +165,7 @@ on_screen() {
   # A signal while the window is open ends the program cleanly too.
   for sig in TERM INT; do
     start_editor "$tmp/sig.out" "$tmp/sig.err"
-    id=$(timeout 60 xdotool search --sync --onlyvisible --name "^$title\$" 2>/dev/null | head -n1)
+    id=$(find_window "^$title\$" 60)
     check "window open before SIG$sig" test -n "$id"
     port=$(served_port "$tmp/sig.out")
     check "serves while the window is open ($sig)" \
