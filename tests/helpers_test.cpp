@@ -1,5 +1,6 @@
-// Display forms (truck names, play times), calendar steps of local times and
-// the free-name makers for config files and snapshots.
+// Display forms (truck names, play times), calendar steps of local times, the
+// free-name makers for config files, snapshots and backup folders, and the
+// UTF-8 check.
 
 #include <gtest/gtest.h>
 
@@ -7,13 +8,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/app_paths.h"
+#include "core/backup_stamp.h"
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/helpers.h"
 #include "core/name_makers.h"
+#include "core/text.h"
 #include "support/test_env.h"
 
 namespace haulvane {
@@ -40,6 +45,73 @@ TEST(LocalTime, PlusSecondsFollowsTheCalendar) {
       {{2025, 3, 1, 10, 0, 0}, 3600 * 24 * 365, "2026-03-01_10-00-00"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.start.plus_seconds(c.seconds).stamp(), c.stamp);
+}
+
+TEST(BackupFolder, TakesTheFirstSecondClaimedAndGivesUpAfterAnHour) {
+  const fs::path root = "/backups";
+  const LocalTime now{2025, 3, 1, 14, 5, 9};
+  std::vector<std::string> offered;
+  StampedFolder got =
+      next_free_backup_folder(root, "SLOT_1_", "_auto", now, [&](const fs::path& f) {
+        offered.push_back(f.filename().string());
+        return offered.size() == 3;
+      });
+  EXPECT_EQ(offered, (std::vector<std::string>{"SLOT_1_2025-03-01_14-05-09_auto",
+                                               "SLOT_1_2025-03-01_14-05-10_auto",
+                                               "SLOT_1_2025-03-01_14-05-11_auto"}));
+  EXPECT_EQ(got.folder, root / "SLOT_1_2025-03-01_14-05-11_auto");
+  EXPECT_EQ(got.stamp, "2025-03-01_14-05-11");
+
+  // Now and 3600 later seconds are offered; the message names the last one.
+  int calls = 0;
+  try {
+    next_free_backup_folder(root, "v_", "_reset", now, [&](const fs::path&) {
+      ++calls;
+      return false;
+    });
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "A backup named v_2025-03-01_15-05-09_reset already exists");
+  }
+  EXPECT_EQ(calls, 3601);
+
+  // A claim that fails ends the search with its own error.
+  calls = 0;
+  EXPECT_THROW(next_free_backup_folder(root, "v_", "", now,
+                                       [&](const fs::path&) -> bool {
+                                         ++calls;
+                                         throw std::logic_error("cannot create");
+                                       }),
+               std::logic_error);
+  EXPECT_EQ(calls, 1);
+}
+
+// Runs of ASCII are passed a word at a time, so faults sit before, across and
+// after 8-byte boundaries, and after long ASCII runs.
+TEST(ValidUtf8, Table) {
+  const std::string ascii7(7, 'a'), ascii8(8, 'a'), ascii16(16, 'a');
+  struct Case {
+    std::string text;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {ascii16, true},
+      {ascii7 + "\xC3\xA9" + ascii8, true},            // two bytes across a boundary
+      {ascii8 + "\xF0\x9F\x98\x80" + ascii7, true},    // four bytes after one
+      {"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", true},  // no ASCII at all
+      {ascii16 + "\xF4\x8F\xBF\xBF", true},            // U+10FFFF at the end
+      {ascii16 + "\xFF", false},
+      {ascii8 + "\x80" + ascii8, false},      // a stray continuation byte
+      {ascii7 + "\xC3" + ascii8, false},      // cut by an ASCII byte
+      {ascii16 + "\xE2\x82", false},          // cut by the end
+      {ascii8 + "\xC0\xAF" + ascii8, false},  // overlong "/"
+      {ascii8 + "\xED\xA0\x80", false},       // a surrogate
+      {ascii8 + "\xF4\x90\x80\x80", false},   // above U+10FFFF
+      {"\xC3\xA9" + ascii16 + "\xC3", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_valid_utf8(c.text), c.valid) << python_str_repr(c.text);
+  }
 }
 
 TEST(PrettifyTruck, Table) {

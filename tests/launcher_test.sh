@@ -10,6 +10,15 @@ check() {  # name, condition...
   local name="$1"; shift
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
 }
+start() {  # tries, output file, error file, command...; sets $pid, $line and $port
+  local tries="$1" out="$2" err="$3"; shift 3
+  : >"$out"  # emptied first: a wait must not find the previous run's line
+  "$@" >"$out" 2>"$err" &
+  pid=$!
+  for _ in $(seq "$tries"); do grep -q '^Serving on ' "$out" && break; sleep 0.1; done
+  line=$(head -n1 "$out")
+  port=${line##*:}
+}
 
 # Bad flags are refused with a message and status 2.
 for args in "--port" "--port abc" "--port 70000" "--bogus"; do
@@ -19,13 +28,8 @@ done
 
 # Serves on the port it announces, then stops on SIGTERM and on SIGINT.
 for sig in TERM INT; do
-  : >"$tmp/out"  # emptied first: a wait must not find the previous run's line
-  "$exe" --no-window --port 0 >"$tmp/out" 2>"$tmp/err" &
-  pid=$!
-  for _ in $(seq 50); do grep -q '^Serving on ' "$tmp/out" && break; sleep 0.1; done
-  line=$(head -n1 "$tmp/out")
+  start 50 "$tmp/out" "$tmp/err" "$exe" --no-window --port 0
   check "announces its address ($sig)" bash -c "[[ '$line' =~ ^Serving\ on\ http://127\.0\.0\.1:[0-9]+$ ]]"
-  port=${line##*:}
   body=$(curl -s "http://127.0.0.1:$port/api/app_paths")
   check "answers on the announced port" bash -c "[[ '$body' == *app_data_dir* ]]"
   kill -s "$sig" "$pid"
@@ -39,11 +43,8 @@ done
 mkdir -p "$tmp/bin"
 printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s/opened"\n' "$tmp" >"$tmp/bin/xdg-open"
 chmod +x "$tmp/bin/xdg-open"
-: >"$tmp/out"
-env -u DISPLAY -u WAYLAND_DISPLAY PATH="$tmp/bin:$PATH" "$exe" --port 0 >"$tmp/out" 2>"$tmp/err" &
-pid=$!
+start 100 "$tmp/out" "$tmp/err" env -u DISPLAY -u WAYLAND_DISPLAY PATH="$tmp/bin:$PATH" "$exe" --port 0
 for _ in $(seq 100); do [ -s "$tmp/opened" ] && break; sleep 0.1; done
-port=$(head -n1 "$tmp/out"); port=${port##*:}
 check "opens its address in the web browser without a display" grep -qx "http://127.0.0.1:$port" "$tmp/opened"
 check "says why there is no window" grep -q "no window" "$tmp/err"
 body=$(curl -s "http://127.0.0.1:$port/api/app_paths")
@@ -54,10 +55,7 @@ wait "$pid"; rc=$?
 check "exits cleanly on SIGTERM without a window" test "$rc" -eq 0
 
 # A fixed port that is taken is reported, not ignored.
-"$exe" --no-window --port 0 >"$tmp/out1" 2>/dev/null &
-pid=$!
-for _ in $(seq 50); do grep -q '^Serving on ' "$tmp/out1" && break; sleep 0.1; done
-port=$(head -n1 "$tmp/out1"); port=${port##*:}
+start 50 "$tmp/out1" /dev/null "$exe" --no-window --port 0
 out=$("$exe" --no-window --port "$port" 2>&1); rc=$?
 check "reports a taken port" test "$rc" -eq 1 -a -n "$out"
 kill "$pid"; wait "$pid" 2>/dev/null
@@ -66,11 +64,8 @@ kill "$pid"; wait "$pid" 2>/dev/null
 # folder and pak there, keeps the editor's app-data inside it and leaves the
 # player's LOCALAPPDATA alone; a second run keeps it, --demo-reset makes it again.
 demo_run() {  # flags...; sets $port and $pid
-  : >"$tmp/out"
-  XDG_CACHE_HOME="$tmp/cache" LOCALAPPDATA="$tmp/player" "$exe" --no-window --port 0 "$@" >"$tmp/out" 2>"$tmp/err" &
-  pid=$!
-  for _ in $(seq 300); do grep -q '^Serving on ' "$tmp/out" && break; sleep 0.1; done
-  port=$(head -n1 "$tmp/out"); port=${port##*:}
+  start 300 "$tmp/out" "$tmp/err" env XDG_CACHE_HOME="$tmp/cache" LOCALAPPDATA="$tmp/player" \
+    "$exe" --no-window --port 0 "$@"
 }
 demo_stop() { kill "$pid"; wait "$pid" 2>/dev/null; }
 demo="$tmp/cache/haulvane-demo"

@@ -1,12 +1,23 @@
 #include "core/text.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "core/unicode_tables.h"
 
 namespace haulvane {
 
 bool is_valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    if (unicode::next_code_point(s, i) == unicode::kInvalid) return false;
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n) {
+    // An ASCII byte never belongs to a longer sequence, so runs of them are
+    // passed a word at a time; saves and game files are nearly all ASCII.
+    for (std::uint64_t word; n - i >= sizeof word; i += sizeof word) {
+      std::memcpy(&word, s.data() + i, sizeof word);
+      if ((word & 0x8080808080808080ULL) != 0) break;
+    }
+    if (i < n && unicode::next_code_point(s, i) == unicode::kInvalid) return false;
   }
   return true;
 }

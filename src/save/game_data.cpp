@@ -22,6 +22,12 @@ bool holds(const std::array<std::string_view, N>& table, std::string_view id) {
   return std::find(table.begin(), table.end(), id) != table.end();
 }
 
+constexpr std::array<std::string_view, 11> level_ids(const std::array<MapLabel, 11>& maps) {
+  std::array<std::string_view, 11> ids{};
+  for (std::size_t i = 0; i < maps.size(); ++i) ids[i] = maps[i].id;
+  return ids;
+}
+
 JsonArray text_array(std::span<const std::string_view> items) {
   JsonArray out;
   out.reserve(items.size());
@@ -31,14 +37,7 @@ JsonArray text_array(std::span<const std::string_view> items) {
 
 }  // namespace
 
-const std::array<std::string_view, 11> ALL_LEVELS = {
-    "rb_map_01_storm_preparation", "rb_map_02_storm_aftermath", "rb_map_03_incommunicado",
-    "rb_map_04_salt_mines",        "rb_map_05_dam_break",       "rb_map_06_sinkholes",
-    "rb_map_07_rail_failure",      "rb_map_08_contamination",   "rb_map_09_sand_storm",
-    "rb_map_10_geothermal",        "rb_map_12_autumn_finds",
-};
-
-const std::array<MapLabel, 11> MAP_LABELS = {{
+constexpr std::array<MapLabel, 11> MAP_LABELS = {{
     {"rb_map_01_storm_preparation", "Map 1 · Storm Preparation"},
     {"rb_map_02_storm_aftermath", "Map 2 · Storm Aftermath"},
     {"rb_map_03_incommunicado", "Map 3 · Incommunicado"},
@@ -51,6 +50,8 @@ const std::array<MapLabel, 11> MAP_LABELS = {{
     {"rb_map_10_geothermal", "Map 10 · Geothermal"},
     {"rb_map_12_autumn_finds", "Map 12 · Autumn Finds"},
 }};
+
+constexpr std::array<std::string_view, 11> ALL_LEVELS = level_ids(MAP_LABELS);
 
 const std::array<std::string_view, 67> ALL_TRUCKS = {
     "armiger_thunder_civilian_new",

@@ -4,6 +4,7 @@
 // extra-content trucks and the difficulty options with their value labels.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -29,9 +30,27 @@ struct DifficultyDef {
   std::string_view desc;                   // lines joined by line feeds
 };
 
-// The game's maps in the order every per-map loop follows (there is no map 11).
+// The game's maps in the order every per-map loop follows (there is no map 11);
+// ALL_LEVELS is the id column of MAP_LABELS.
 extern const std::array<std::string_view, 11> ALL_LEVELS;
 extern const std::array<MapLabel, 11> MAP_LABELS;
+
+// The building resources of a map's base, stored from position
+// kFirstResourcePos of its "resources" array on, which holds kResourceSlots
+// numbers: the member name in the view and edit request, the label in the
+// change log.
+struct ResourceDef {
+  std::string_view key;
+  std::string_view label;
+};
+inline constexpr std::array<ResourceDef, 4> kResources = {{
+    {"logs", "Logs"},
+    {"steelBeams", "Steel Beams"},
+    {"concrete", "Concrete"},
+    {"steelPipes", "Steel Pipes"},
+}};
+inline constexpr std::size_t kFirstResourcePos = 4;
+inline constexpr std::size_t kResourceSlots = kFirstResourcePos + kResources.size();
 // The trucks the save view always lists, in its order.
 extern const std::array<std::string_view, 67> ALL_TRUCKS;
 extern const std::array<std::string_view, 5> BLOCKED_TRUCKS;

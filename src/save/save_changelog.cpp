@@ -15,32 +15,24 @@
 #include "core/json_text.h"
 #include "save/game_data.h"
 #include "save/save_values.h"
+#include "save/save_view.h"
 #include "save/save_writer.h"
 
 namespace haulvane::save {
 
 namespace {
 
+constexpr std::string_view kSsl = "SslValue";
 const JsonObject kEmptyObject;
 const JsonArray kEmptyArray;
 
-std::string path(std::string_view a, std::string_view b) {
-  std::string out("SslValue.");
-  out += a;
-  if (!b.empty()) {
-    out += '.';
-    out += b;
-  }
-  return out;
-}
-
 const JsonObject& object_or_empty(const JsonObject& ssl, std::string_view key) {
-  const JsonObject* o = find_object(ssl, key, path(key, ""));
+  const JsonObject* o = find_object(ssl, key, member_path(kSsl, key));
   return o ? *o : kEmptyObject;
 }
 
 const JsonArray& array_or_empty(const JsonObject& ssl, std::string_view key) {
-  const JsonArray* a = find_array(ssl, key, path(key, ""));
+  const JsonArray* a = find_array(ssl, key, member_path(kSsl, key));
   return a ? *a : kEmptyArray;
 }
 
@@ -116,12 +108,6 @@ void difficulty_changes(Log& log, const JsonObject& old_v, const JsonObject& new
   }
 }
 
-std::int64_t recovery_coins(const JsonObject& ssl, std::string_view map) {
-  const Json* coins = ssl.if_contains("recoveryCoins");
-  if (!coins || !coins->is_object()) return 0;
-  return whole_or(coins->get_object(), map, 0, path("recoveryCoins", map));
-}
-
 void recovery_changes(Log& log, const JsonObject& old_v, const JsonObject& new_v) {
   for (std::string_view map : ALL_LEVELS) {
     const std::int64_t a = recovery_coins(old_v, map);
@@ -131,37 +117,19 @@ void recovery_changes(Log& log, const JsonObject& old_v, const JsonObject& new_v
   }
 }
 
-// Position `pos` of the map's resource array; 0 when there is none.
-std::int64_t resource_at(const JsonObject& fobs, std::string_view map, std::size_t pos) {
-  const Json* entry = fobs.if_contains(map);
-  if (!entry || !entry->is_object()) return 0;
-  const std::string what = path("fobsResources", map) + ".resources";
-  const JsonArray* res = find_array(entry->get_object(), "resources", what);
-  if (!res || pos >= res->size()) return 0;
-  return to_whole((*res)[pos], what + "[" + std::to_string(pos) + "]");
-}
-
 void resource_changes(Log& log, const JsonObject& old_v, const JsonObject& new_v) {
-  static constexpr std::string_view kNames[] = {"Logs", "Steel Beams", "Concrete", "Steel Pipes"};
   const JsonObject& a = object_or_empty(old_v, "fobsResources");
   const JsonObject& b = object_or_empty(new_v, "fobsResources");
   for (std::string_view map : ALL_LEVELS) {
-    for (std::size_t i = 0; i < 4; ++i) {
-      const std::int64_t x = resource_at(a, map, i + 4);
-      const std::int64_t y = resource_at(b, map, i + 4);
+    for (std::size_t i = 0; i < kResources.size(); ++i) {
+      const std::int64_t x = resource_at(a, map, kFirstResourcePos + i);
+      const std::int64_t y = resource_at(b, map, kFirstResourcePos + i);
       if (x != y) {
-        log.add(with_label(kNames[i], map), counted_form(Json(x)), counted_form(Json(y)),
+        log.add(with_label(kResources[i].label, map), counted_form(Json(x)), counted_form(Json(y)),
                 "resources");
       }
     }
   }
-}
-
-bool infinite_recovery(const JsonObject& purposes, std::string_view map) {
-  const JsonObject* p = find_object(purposes, map, path("levelsPurposes", map));
-  if (!p) return false;
-  const Json* v = p->if_contains("infiniteRecoveryCoins");
-  return v && truth_value(*v);
 }
 
 void map_changes(Log& log, const JsonObject& old_v, const JsonObject& new_v) {
@@ -178,8 +146,9 @@ void map_changes(Log& log, const JsonObject& old_v, const JsonObject& new_v) {
   const JsonObject& pa = object_or_empty(old_v, "levelsProgress");
   const JsonObject& pb = object_or_empty(new_v, "levelsProgress");
   for (std::string_view map : ALL_LEVELS) {
-    const std::int64_t x = whole_or(pa, map, 0, path("levelsProgress", map));
-    const std::int64_t y = whole_or(pb, map, 0, path("levelsProgress", map));
+    const std::string what = member_path(member_path(kSsl, "levelsProgress"), map);
+    const std::int64_t x = whole_or(pa, map, 0, what);
+    const std::int64_t y = whole_or(pb, map, 0, what);
     if (x != y) {
       log.add(with_label("Map Progress", map), std::to_string(x) + "%", std::to_string(y) + "%",
               "maps");
@@ -267,10 +236,8 @@ BuildingState building_state(const JsonObject& buildings, std::string_view map) 
   s.total = list->get_array().size();
   for (const Json& b : list->get_array()) {
     if (!b.is_object()) continue;
-    const Json* d = b.get_object().if_contains("isDiscovered");
-    const Json* f = b.get_object().if_contains("isDone");
-    if (d && truth_value(*d)) ++s.discovered;
-    if (f && truth_value(*f)) ++s.done;
+    if (flag(b.get_object(), "isDiscovered")) ++s.discovered;
+    if (flag(b.get_object(), "isDone")) ++s.done;
   }
   return s;
 }
@@ -309,8 +276,9 @@ void stat_changes(Log& log, const JsonObject& old_v, const JsonObject& new_v) {
   const JsonObject& a = object_or_empty(old_v, "profileStatistics");
   const JsonObject& b = object_or_empty(new_v, "profileStatistics");
   for (const auto& [key, label] : kStats) {
-    const std::int64_t x = whole_or(a, key, 0, path("profileStatistics", key));
-    const std::int64_t y = whole_or(b, key, 0, path("profileStatistics", key));
+    const std::string what = member_path(member_path(kSsl, "profileStatistics"), key);
+    const std::int64_t x = whole_or(a, key, 0, what);
+    const std::int64_t y = whole_or(b, key, 0, what);
     if (x != y) {
       log.add("Stat: " + std::string(label), counted_form(Json(x)), counted_form(Json(y)), "stats");
     }

@@ -1,11 +1,12 @@
 #include "save/save_editor.h"
 
 #include <algorithm>
-#include <array>
 #include <boost/core/demangle.hpp>
+#include <span>
 #include <stdexcept>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "core/api_error.h"
 #include "core/files.h"
@@ -17,6 +18,7 @@
 #include "save/save_view.h"
 #include "save/save_writer.h"
 #include "save/ssf1_codec.h"
+#include "save/ssf1_format.h"
 
 namespace haulvane::save {
 
@@ -27,7 +29,6 @@ namespace {
 constexpr std::string_view kCompleteSave = "CompleteSave";
 constexpr std::string_view kCompleteSaveBackup = "CompleteSaveBackup";
 constexpr std::string_view kChangelog = "changelog.json";
-constexpr std::string_view kMagic = "SSF1";
 
 // Runs the steps of one operation; a failure in a step becomes the 500 answer
 // with the message and a trace that names the operation and the step.
@@ -172,27 +173,28 @@ fs::path SaveEditor::require_save_dir() const {
   return *dir;
 }
 
+std::string SaveEditor::slot_key(const fs::path& slot_dir) {
+  return slot_dir.lexically_normal().string();
+}
+
 std::shared_ptr<const std::string> SaveEditor::cached(const fs::path& slot_dir) const {
   std::lock_guard lock(state_mutex_);
-  auto it = raw_cache_.find(slot_dir.lexically_normal().string());
+  auto it = raw_cache_.find(slot_key(slot_dir));
   return it == raw_cache_.end() ? nullptr : it->second;
 }
 
 void SaveEditor::set_cached(const fs::path& slot_dir, std::shared_ptr<const std::string> bytes) {
   std::lock_guard lock(state_mutex_);
-  raw_cache_[slot_dir.lexically_normal().string()] = std::move(bytes);
+  raw_cache_[slot_key(slot_dir)] = std::move(bytes);
 }
 
 void SaveEditor::drop_cached(const fs::path& slot_dir) {
   std::lock_guard lock(state_mutex_);
-  raw_cache_.erase(slot_dir.lexically_normal().string());
+  raw_cache_.erase(slot_key(slot_dir));
 }
 
-std::shared_ptr<std::mutex> SaveEditor::slot_lock(const fs::path& slot_dir) {
-  std::lock_guard lock(slot_locks_mutex_);
-  std::shared_ptr<std::mutex>& m = slot_locks_[slot_dir.lexically_normal().string()];
-  if (!m) m = std::make_shared<std::mutex>();
-  return m;
+std::unique_lock<std::mutex> SaveEditor::lock_slot(const fs::path& slot_dir) {
+  return slot_locks_.lock(slot_key(slot_dir));
 }
 
 // ---------------------------------------------------------------- load and save
@@ -222,8 +224,7 @@ JsonObject SaveEditor::save(const std::string& slot, const JsonObject& request) 
   fs::path dir = require_save_dir();
   fs::path slot_dir = dir / slot;
   if (!is_plain_name(slot) || !cached(slot_dir)) throw ApiError(400, "Slot not loaded");
-  std::shared_ptr<std::mutex> lock_ptr = slot_lock(slot_dir);
-  std::lock_guard slot_guard(*lock_ptr);
+  std::unique_lock<std::mutex> slot_guard = lock_slot(slot_dir);
   // Read under the lock, so a save that waited starts from the bytes the one
   // before it wrote.
   std::shared_ptr<const std::string> bytes = cached(slot_dir);
@@ -234,8 +235,7 @@ JsonObject SaveEditor::save(const std::string& slot, const JsonObject& request) 
       steps.run("decoding the loaded CompleteSave", [&] { return decode_completesave(*bytes); });
   const JsonObject old_value =
       steps.run("reading SslValue", [&] { return ssl_value_of(document); });
-  bool do_backup = false;
-  if (const Json* flag = request.if_contains("do_backup")) do_backup = truth_value(*flag);
+  const bool do_backup = flag(request, "do_backup");
 
   // The whole request is applied and encoded before anything is written, so a
   // bad request leaves the slot and the backup folder untouched.
@@ -326,23 +326,16 @@ void SaveEditor::append_changelog(const JsonObject& request) {
 SaveEditor::Backup SaveEditor::copy_slot_to_backup(const fs::path& slot_dir,
                                                    const std::string& slot,
                                                    const std::string& suffix) {
-  constexpr int kMaxLaterSeconds = 3600;
   std::error_code ec;
   if (!fs::is_directory(slot_dir, ec))
     throw std::runtime_error("Slot folder " + slot + " not found");
   fs::path root = paths_.get_save_backup_dir();
+  // The name is taken by the copy below; the mutex keeps it free until then.
   std::lock_guard lock(backup_names_mutex_);
   LocalTime now = env_.clock->now();
-  Backup backup;
-  for (int later = 0;; ++later) {
-    backup.stamp = now.plus_seconds(later).stamp();
-    backup.folder = root / (slot + "_" + backup.stamp + suffix);
-    if (!fs::exists(fs::symlink_status(backup.folder, ec))) break;
-    if (later == kMaxLaterSeconds) {
-      throw std::runtime_error("A backup named " + backup.folder.filename().string() +
-                               " already exists");
-    }
-  }
+  Backup backup = next_free_backup_folder(
+      root, slot + "_", suffix, now,
+      [&](const fs::path& folder) { return !fs::exists(fs::symlink_status(folder, ec)); });
   try {
     copy_tree_keep_times(slot_dir, backup.folder);
     // A change log in the slot came there with a restore and belongs to the
@@ -423,8 +416,7 @@ JsonObject SaveEditor::restore_backup(const JsonObject& request) {
     throw ApiError(404, "Slot folder " + *slot + " not found");
   }
 
-  std::shared_ptr<std::mutex> lock_ptr = slot_lock(slot_dir);
-  std::lock_guard slot_guard(*lock_ptr);
+  std::unique_lock<std::mutex> slot_guard = lock_slot(slot_dir);
   Steps steps("restoring " + name);
   fs::path pre = steps.run("backing up the slot before restoring", [&] {
     return copy_slot_to_backup(slot_dir, *slot, "_prerestore").folder;
@@ -448,8 +440,7 @@ JsonObject SaveEditor::clear_fog(const JsonObject& request) {
   const JsonArray* levels = nonempty_array(request, "levels");
   if (slot.empty() || !levels) throw ApiError(400, "Missing slot or levels");
 
-  std::shared_ptr<std::mutex> lock_ptr = slot_lock(dir / slot);
-  std::lock_guard slot_guard(*lock_ptr);
+  std::unique_lock<std::mutex> slot_guard = lock_slot(dir / slot);
   Steps steps("clearing fog in " + slot);
   JsonArray cleared, skipped;
   for (const Json& level : *levels) {
@@ -470,12 +461,12 @@ JsonObject SaveEditor::clear_fog(const JsonObject& request) {
 JsonObject SaveEditor::reset_map_files(const JsonObject& request) {
   struct Kind {
     std::string_view type;
-    std::array<std::string_view, 3> suffixes;
+    std::span<const std::string_view> suffixes;
   };
-  static constexpr Kind kKinds[] = {
-      {"terrain", {"_terraforming", "_terrain_deform", "_terraforming_tile_grid"}},
-      {"extrusion", {"_extrusion", "_extrusion_tile_grid", ""}},
-  };
+  static constexpr std::string_view kTerrain[] = {"_terraforming", "_terrain_deform",
+                                                  "_terraforming_tile_grid"};
+  static constexpr std::string_view kExtrusion[] = {"_extrusion", "_extrusion_tile_grid"};
+  static constexpr Kind kKinds[] = {{"terrain", kTerrain}, {"extrusion", kExtrusion}};
 
   fs::path dir = require_save_dir();
   std::string slot = text_member(request, "slot");
@@ -483,32 +474,30 @@ JsonObject SaveEditor::reset_map_files(const JsonObject& request) {
   const JsonArray* types = nonempty_array(request, "types");
   if (slot.empty() || !levels || !types) throw ApiError(400, "Missing slot, levels, or types");
 
-  std::shared_ptr<std::mutex> lock_ptr = slot_lock(dir / slot);
-  std::lock_guard slot_guard(*lock_ptr);
+  std::unique_lock<std::mutex> slot_guard = lock_slot(dir / slot);
   JsonArray reset, skipped;
   if (!is_plain_name(slot)) return JsonObject{{"ok", true}, {"reset", reset}, {"skipped", skipped}};
+  // The files of every wanted kind, in the order of the kinds.
+  std::vector<std::string_view> suffixes;
+  for (const Kind& kind : kKinds) {
+    if (contains_text(*types, kind.type))
+      suffixes.insert(suffixes.end(), kind.suffixes.begin(), kind.suffixes.end());
+  }
   for (const Json& level : *levels) {
     if (!level.is_string() || !is_plain_name(level.get_string())) continue;
     std::string id(level.get_string());
-    for (const Kind& kind : kKinds) {
-      bool wanted = std::any_of(types->begin(), types->end(), [&](const Json& t) {
-        return t.is_string() && t.get_string() == kind.type;
-      });
-      if (!wanted) continue;
-      for (std::string_view suffix : kind.suffixes) {
-        if (suffix.empty()) continue;
-        std::string name = id + std::string(suffix);
-        fs::path file = dir / slot / name;
-        std::error_code ec;
-        if (!fs::is_regular_file(file, ec)) continue;
-        try {
-          std::string bytes = read_whole(file);
-          if (!bytes.starts_with(kMagic)) continue;  // not a container of ours to touch
-          reset_map_file(file, bytes);
-          reset.emplace_back(name);
-        } catch (const std::exception&) {
-          skipped.emplace_back(name);
-        }
+    for (std::string_view suffix : suffixes) {
+      std::string name = id + std::string(suffix);
+      fs::path file = dir / slot / name;
+      std::error_code ec;
+      if (!fs::is_regular_file(file, ec)) continue;
+      try {
+        std::string bytes = read_whole(file);
+        if (!bytes.starts_with(ssf1::kMagic)) continue;  // not a container of ours to touch
+        reset_map_file(file, bytes);
+        reset.emplace_back(name);
+      } catch (const std::exception&) {
+        skipped.emplace_back(name);
       }
     }
   }

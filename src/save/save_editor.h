@@ -17,8 +17,10 @@
 #include <string>
 
 #include "core/app_paths.h"
+#include "core/backup_stamp.h"
 #include "core/environment.h"
 #include "core/json.h"
+#include "core/keyed_locks.h"
 #include "core/settings.h"
 #include "discovery/game_locator.h"
 
@@ -65,17 +67,15 @@ class SaveEditor {
   // The raw cache and the slot locks are keyed by the slot folder's path, so
   // that a slot loaded from one save folder is never written into a slot of
   // the same name in another.
+  static std::string slot_key(const std::filesystem::path& slot_dir);
   std::shared_ptr<const std::string> cached(const std::filesystem::path& slot_dir) const;
   void set_cached(const std::filesystem::path& slot_dir, std::shared_ptr<const std::string> bytes);
   void drop_cached(const std::filesystem::path& slot_dir);
-  std::shared_ptr<std::mutex> slot_lock(const std::filesystem::path& slot_dir);
+  std::unique_lock<std::mutex> lock_slot(const std::filesystem::path& slot_dir);
   // Copies the slot folder to `<slot>_<stamp><suffix>` in the save backup
   // folder, stamped with the local time now, or with the next second free for
   // that name when a backup of the same slot and kind took this one.
-  struct Backup {
-    std::filesystem::path folder;
-    std::string stamp;
-  };
+  using Backup = StampedFolder;
   Backup copy_slot_to_backup(const std::filesystem::path& slot_dir, const std::string& slot,
                              const std::string& suffix);
   void write_changelog(const std::filesystem::path& backup_dir, const Json& log) const;
@@ -91,8 +91,7 @@ class SaveEditor {
 
   std::mutex backup_names_mutex_;  // choosing a free backup name and taking it
   std::mutex changelog_mutex_;     // appends to one change log must not lose each other
-  std::mutex slot_locks_mutex_;
-  std::map<std::string, std::shared_ptr<std::mutex>> slot_locks_;
+  KeyedLocks slot_locks_;
 };
 
 }  // namespace haulvane::save

@@ -50,6 +50,22 @@ std::string value_brief(const Json& v) {
   return text + "...";
 }
 
+std::string member_path(std::string_view a, std::string_view b) {
+  std::string out(a);
+  out += '.';
+  out += b;
+  return out;
+}
+
+std::string item_path(std::string_view a, std::size_t i) {
+  return std::string(a) + "[" + std::to_string(i) + "]";
+}
+
+bool flag(const JsonObject& obj, std::string_view key) {
+  const Json* v = obj.if_contains(key);
+  return v && truth_value(*v);
+}
+
 std::int64_t to_whole(const Json& v, std::string_view what) {
   std::optional<std::int64_t> n = whole_number(v);
   if (!n) throw std::runtime_error(std::string(what) + ": not a whole number: " + value_brief(v));

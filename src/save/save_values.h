@@ -5,6 +5,7 @@
 // dotted path such as "SslValue.storedTrucks" or "trucks[2].count"), because
 // the message is what the player sees.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +24,13 @@ bool truth_value(const Json& v);
 
 // A short text of `v` for messages: its compact JSON, cut after about 60 bytes.
 std::string value_brief(const Json& v);
+
+// The names of members and items in messages: "a.b" and "a[i]".
+std::string member_path(std::string_view a, std::string_view b);
+std::string item_path(std::string_view a, std::size_t i);
+
+// Whether member `key` is present with a true value; absent is false.
+bool flag(const JsonObject& obj, std::string_view key);
 
 // The member `key` of `obj`: nullptr when absent; throws naming `what` when it
 // is present with another kind.

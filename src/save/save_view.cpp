@@ -19,13 +19,6 @@ namespace {
 
 constexpr std::string_view kSsl = "SslValue";
 
-std::string path(std::string_view a, std::string_view b) {
-  std::string out(a);
-  out += '.';
-  out += b;
-  return out;
-}
-
 // A number member that the play statistics show in a computed form; absent is 0.
 double number_or_zero(const JsonObject& ssl, std::string_view key) {
   const Json* v = ssl.if_contains(key);
@@ -40,7 +33,7 @@ double number_or_zero(const JsonObject& ssl, std::string_view key) {
     case boost::json::kind::bool_:
       return v->get_bool() ? 1.0 : 0.0;
     default:
-      throw std::runtime_error(path(kSsl, key) + " is not a number: " + value_brief(*v));
+      throw std::runtime_error(member_path(kSsl, key) + " is not a number: " + value_brief(*v));
   }
 }
 
@@ -56,7 +49,8 @@ std::string metres_text(const JsonObject& ssl, std::string_view key) {
   if (v && v->is_int64()) return std::to_string(v->get_int64()) + " m";
   if (v && v->is_uint64()) return std::to_string(v->get_uint64()) + " m";
   const double d = std::nearbyint(number_or_zero(ssl, key));
-  if (!std::isfinite(d)) throw std::runtime_error(path(kSsl, key) + " is not a finite number");
+  if (!std::isfinite(d))
+    throw std::runtime_error(member_path(kSsl, key) + " is not a finite number");
   if (d == 0.0) return "0 m";  // no "-0"
   char buf[400];
   std::snprintf(buf, sizeof buf, "%.0f m", d);
@@ -75,10 +69,10 @@ std::string two_digits(std::int64_t n) {
 std::string save_time_text(const JsonObject& ssl) {
   const Json* v = ssl.if_contains("saveTimeSerializable");
   if (!v || !truth_value(*v)) return "";
-  const std::string what = path(kSsl, "saveTimeSerializable");
+  const std::string what = member_path(kSsl, "saveTimeSerializable");
   const JsonObject& t = expect_object(*v, what);
   auto part = [&](std::string_view key, std::int64_t fallback) {
-    return whole_or(t, key, fallback, path(what, key));
+    return whole_or(t, key, fallback, member_path(what, key));
   };
   return std::to_string(part("year", 0)) + "-" + two_digits(part("month", 1)) + "-" +
          two_digits(part("day", 1)) + "  " + two_digits(part("hours", 0)) + ":" +
@@ -96,33 +90,21 @@ JsonObject general_view(const JsonObject& ssl) {
   JsonObject g;
   const Json* name = ssl.if_contains("companyName");
   g["companyName"] = name ? *name : Json("");
-  g["money"] = whole_or(ssl, "money", 0, path(kSsl, "money"));
-  g["xp"] = whole_or(ssl, "xp", 0, path(kSsl, "xp"));
-  const Json* skip = ssl.if_contains("skipTutorial");
-  g["skipTutorial"] = skip ? truth_value(*skip) : false;
-  g["completedSideObjectivesCount"] =
-      whole_or(ssl, "completedSideObjectivesCount", 0, path(kSsl, "completedSideObjectivesCount"));
+  g["money"] = whole_or(ssl, "money", 0, member_path(kSsl, "money"));
+  g["xp"] = whole_or(ssl, "xp", 0, member_path(kSsl, "xp"));
+  g["skipTutorial"] = flag(ssl, "skipTutorial");
+  g["completedSideObjectivesCount"] = whole_or(ssl, "completedSideObjectivesCount", 0,
+                                               member_path(kSsl, "completedSideObjectivesCount"));
   return g;
 }
 
-// Logs, steel beams, concrete and steel pipes sit at positions 4 to 7.
 JsonObject resources_view(const JsonObject& ssl) {
-  static constexpr std::string_view kNames[] = {"logs", "steelBeams", "concrete", "steelPipes"};
-  const JsonObject* fobs = find_object(ssl, "fobsResources", path(kSsl, "fobsResources"));
+  const JsonObject* fobs = find_object(ssl, "fobsResources", member_path(kSsl, "fobsResources"));
   JsonObject out;
   for (std::string_view map : ALL_LEVELS) {
-    const JsonArray* res = nullptr;
-    const std::string what = path(path(kSsl, "fobsResources"), map) + ".resources";
-    if (fobs) {
-      const Json* entry = fobs->if_contains(map);
-      if (entry && entry->is_object()) res = find_array(entry->get_object(), "resources", what);
-    }
     JsonObject m;
-    for (std::size_t i = 0; i < 4; ++i) {
-      const std::size_t pos = i + 4;
-      m[kNames[i]] = res && pos < res->size()
-                         ? to_whole((*res)[pos], what + "[" + std::to_string(pos) + "]")
-                         : 0;
+    for (std::size_t i = 0; i < kResources.size(); ++i) {
+      m[kResources[i].key] = fobs ? resource_at(*fobs, map, kFirstResourcePos + i) : 0;
     }
     out[map] = std::move(m);
   }
@@ -135,24 +117,25 @@ struct Deployment {
 };
 
 JsonArray trucks_view(const JsonObject& ssl) {
-  const std::string stored_what = path(kSsl, "storedTrucks");
+  const std::string stored_what = member_path(kSsl, "storedTrucks");
   const JsonObject* stored = find_object(ssl, "storedTrucks", stored_what);
-  const JsonArray* locked = find_array(ssl, "lockedTrucks", path(kSsl, "lockedTrucks"));
-  const JsonArray* fresh = find_array(ssl, "newUnlockedTrucks", path(kSsl, "newUnlockedTrucks"));
+  const JsonArray* locked = find_array(ssl, "lockedTrucks", member_path(kSsl, "lockedTrucks"));
+  const JsonArray* fresh =
+      find_array(ssl, "newUnlockedTrucks", member_path(kSsl, "newUnlockedTrucks"));
 
   std::unordered_map<std::string, Deployment> deployed;
   std::vector<std::string> deployed_order;
-  if (const JsonObject* maps = find_object(ssl, "trucks", path(kSsl, "trucks"))) {
+  if (const JsonObject* maps = find_object(ssl, "trucks", member_path(kSsl, "trucks"))) {
     for (const auto& [map_key, map_value] : *maps) {
       if (!map_value.is_object()) continue;
-      const std::string what = path(path(kSsl, "trucks"), map_key) + ".trucks";
+      const std::string what = member_path(member_path(kSsl, "trucks"), map_key) + ".trucks";
       const JsonArray* list = find_array(map_value.get_object(), "trucks", what);
       if (!list) continue;
       // Names on this map in the order they first appear, with their counts.
       std::vector<std::pair<std::string, std::int64_t>> on_map;
       std::unordered_map<std::string, std::size_t> on_map_index;
       for (std::size_t i = 0; i < list->size(); ++i) {
-        const std::string item = what + "[" + std::to_string(i) + "]";
+        const std::string item = item_path(what, i);
         const JsonObject& truck = expect_object((*list)[i], item);
         const Json* name = truck.if_contains("name");
         if (!name || !truth_value(*name)) continue;
@@ -194,7 +177,8 @@ JsonArray trucks_view(const JsonObject& ssl) {
     std::int64_t count = 0;
     if (stored) {
       if (const Json* copies = stored->if_contains(id))
-        count = static_cast<std::int64_t>(expect_array(*copies, path(stored_what, id)).size());
+        count =
+            static_cast<std::int64_t>(expect_array(*copies, member_path(stored_what, id)).size());
     }
     auto d = deployed.find(id);
     JsonObject t;
@@ -218,27 +202,30 @@ struct BuildingCounts {
 BuildingCounts count_buildings(const JsonObject* buildings, std::string_view map) {
   BuildingCounts c;
   if (!buildings) return c;
-  const std::string what = path(path(kSsl, "buildings"), map);
+  const std::string what = member_path(member_path(kSsl, "buildings"), map);
   const JsonArray* list = find_array(*buildings, map, what);
   if (!list) return c;
   c.total = static_cast<std::int64_t>(list->size());
   for (std::size_t i = 0; i < list->size(); ++i) {
-    const JsonObject& b = expect_object((*list)[i], what + "[" + std::to_string(i) + "]");
-    const Json* disc = b.if_contains("isDiscovered");
-    const Json* done = b.if_contains("isDone");
-    if (disc && truth_value(*disc)) ++c.discovered;
-    if (done && truth_value(*done)) ++c.done;
+    const JsonObject& b = expect_object((*list)[i], item_path(what, i));
+    if (flag(b, "isDiscovered")) ++c.discovered;
+    if (flag(b, "isDone")) ++c.done;
   }
   return c;
 }
 
 JsonArray maps_view(const JsonObject& ssl, const SlotFileProbe& has_file) {
-  const JsonArray* unlocked = find_array(ssl, "unlockedLevels", path(kSsl, "unlockedLevels"));
-  const JsonArray* completed = find_array(ssl, "completedLevels", path(kSsl, "completedLevels"));
-  const JsonObject* progress = find_object(ssl, "levelsProgress", path(kSsl, "levelsProgress"));
-  const JsonObject* purposes = find_object(ssl, "levelsPurposes", path(kSsl, "levelsPurposes"));
-  const JsonObject* buildings = find_object(ssl, "buildings", path(kSsl, "buildings"));
-  const JsonObject* map_trucks = find_object(ssl, "unlockedTrucks", path(kSsl, "unlockedTrucks"));
+  const JsonArray* unlocked =
+      find_array(ssl, "unlockedLevels", member_path(kSsl, "unlockedLevels"));
+  const JsonArray* completed =
+      find_array(ssl, "completedLevels", member_path(kSsl, "completedLevels"));
+  const JsonObject* progress =
+      find_object(ssl, "levelsProgress", member_path(kSsl, "levelsProgress"));
+  const JsonObject* purposes =
+      find_object(ssl, "levelsPurposes", member_path(kSsl, "levelsPurposes"));
+  const JsonObject* buildings = find_object(ssl, "buildings", member_path(kSsl, "buildings"));
+  const JsonObject* map_trucks =
+      find_object(ssl, "unlockedTrucks", member_path(kSsl, "unlockedTrucks"));
 
   JsonArray out;
   for (std::string_view id : ALL_LEVELS) {
@@ -249,17 +236,10 @@ JsonArray maps_view(const JsonObject& ssl, const SlotFileProbe& has_file) {
     m["unlocked"] = unlocked && contains_text(*unlocked, id);
     m["completed"] = completed && contains_text(*completed, id);
     m["progress"] =
-        progress ? whole_or(*progress, id, 0, path(path(kSsl, "levelsProgress"), id)) : 0;
+        progress ? whole_or(*progress, id, 0, member_path(member_path(kSsl, "levelsProgress"), id))
+                 : 0;
     m["fogFileExists"] = has_file(name + "_fog_of_war");
-    bool infinite = false;
-    if (purposes) {
-      const std::string what = path(path(kSsl, "levelsPurposes"), id);
-      if (const JsonObject* p = find_object(*purposes, id, what)) {
-        const Json* flag = p->if_contains("infiniteRecoveryCoins");
-        infinite = flag && truth_value(*flag);
-      }
-    }
-    m["infiniteRecovery"] = infinite;
+    m["infiniteRecovery"] = purposes && infinite_recovery(*purposes, id);
     const BuildingCounts b = count_buildings(buildings, id);
     m["buildingTotal"] = b.total;
     m["buildingDiscovered"] = b.discovered;
@@ -279,13 +259,8 @@ JsonArray maps_view(const JsonObject& ssl, const SlotFileProbe& has_file) {
 }
 
 JsonObject recovery_view(const JsonObject& ssl) {
-  const Json* coins = ssl.if_contains("recoveryCoins");
   JsonObject out;
-  for (std::string_view id : ALL_LEVELS) {
-    out[id] = coins && coins->is_object()
-                  ? whole_or(coins->get_object(), id, 0, path(path(kSsl, "recoveryCoins"), id))
-                  : 0;
-  }
+  for (std::string_view id : ALL_LEVELS) out[id] = recovery_coins(ssl, id);
   return out;
 }
 
@@ -308,10 +283,10 @@ JsonObject stats_view(const JsonObject& ssl) {
   return out;
 }
 
-}  // namespace
-
+// One member per difficulty option, as the view shows it: 1/0 for a boolean
+// option, the option index for an integer one (defaults for missing values).
 JsonObject difficulty_view(const JsonObject& ssl_value) {
-  const std::string what = path(kSsl, "hardmodeOptions");
+  const std::string what = member_path(kSsl, "hardmodeOptions");
   const JsonObject* options = find_object(ssl_value, "hardmodeOptions", what);
   JsonObject out;
   for (const DifficultyDef& def : DIFFICULTY_DEFS) {
@@ -319,10 +294,35 @@ JsonObject difficulty_view(const JsonObject& ssl_value) {
     if (def.type == OptionType::boolean) {
       out[def.key] = (v ? truth_value(*v) : def.default_index != 0) ? 1 : 0;
     } else {
-      out[def.key] = v && !v->is_null() ? to_whole(*v, path(what, def.key)) : def.default_index;
+      out[def.key] =
+          v && !v->is_null() ? to_whole(*v, member_path(what, def.key)) : def.default_index;
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::int64_t recovery_coins(const JsonObject& ssl_value, std::string_view map) {
+  const Json* coins = ssl_value.if_contains("recoveryCoins");
+  if (!coins || !coins->is_object()) return 0;
+  return whole_or(coins->get_object(), map, 0,
+                  member_path(member_path(kSsl, "recoveryCoins"), map));
+}
+
+std::int64_t resource_at(const JsonObject& fobs, std::string_view map, std::size_t pos) {
+  const Json* entry = fobs.if_contains(map);
+  if (!entry || !entry->is_object()) return 0;
+  const std::string what = member_path(member_path(kSsl, "fobsResources"), map) + ".resources";
+  const JsonArray* res = find_array(entry->get_object(), "resources", what);
+  if (!res || pos >= res->size()) return 0;
+  return to_whole((*res)[pos], item_path(what, pos));
+}
+
+bool infinite_recovery(const JsonObject& purposes, std::string_view map) {
+  const JsonObject* p =
+      find_object(purposes, map, member_path(member_path(kSsl, "levelsPurposes"), map));
+  return p && flag(*p, "infiniteRecoveryCoins");
 }
 
 const JsonObject& ssl_value_of(const Json& document) {
@@ -348,8 +348,8 @@ JsonObject build_save_view(const Json& document, const SlotFileProbe& slot_has_f
 JsonObject save_summary(const Json& document) {
   const JsonObject& ssl = ssl_value_of(document);
   JsonObject out;
-  out["money"] = whole_or(ssl, "money", 0, path(kSsl, "money"));
-  out["xp"] = whole_or(ssl, "xp", 0, path(kSsl, "xp"));
+  out["money"] = whole_or(ssl, "money", 0, member_path(kSsl, "money"));
+  out["xp"] = whole_or(ssl, "xp", 0, member_path(kSsl, "xp"));
   const Json* name = ssl.if_contains("companyName");
   out["companyName"] = name ? *name : Json("");
   out["difficulty"] = difficulty_view(ssl);

@@ -4,6 +4,8 @@
 // progress, trucks, statistics), derived from the save document. The document
 // itself never leaves the service.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -24,9 +26,16 @@ const JsonObject& ssl_value_of(const Json& document);
 // std::runtime_error when a member has a shape the view cannot read.
 JsonObject build_save_view(const Json& document, const SlotFileProbe& slot_has_file);
 
-// One member per difficulty option, as the view shows it: 1/0 for a boolean
-// option, the option index for an integer one (defaults for missing values).
-JsonObject difficulty_view(const JsonObject& ssl_value);
+// Single values that the view and the change log read alike; each throws
+// std::runtime_error naming the member when its shape cannot be read.
+// The map's recovery coins; 0 when "recoveryCoins" or the map's member is absent.
+std::int64_t recovery_coins(const JsonObject& ssl_value, std::string_view map);
+// Position `pos` of the map's array in `fobs` (the "fobsResources" object); 0
+// when the map, its array or that position is absent.
+std::int64_t resource_at(const JsonObject& fobs, std::string_view map, std::size_t pos);
+// Whether the map's entry in `purposes` (the "levelsPurposes" object) has a true
+// "infiniteRecoveryCoins".
+bool infinite_recovery(const JsonObject& purposes, std::string_view map);
 
 // The summary of a backup's save: {"money", "xp", "companyName", "difficulty"}.
 JsonObject save_summary(const Json& document);

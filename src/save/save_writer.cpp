@@ -22,24 +22,6 @@ namespace {
 // copy numbers are built one by one.
 constexpr std::int64_t kMaxCopies = 100000;
 
-constexpr std::string_view kResourceNames[] = {"logs", "steelBeams", "concrete", "steelPipes"};
-
-std::string path(std::string_view a, std::string_view b) {
-  std::string out(a);
-  out += '.';
-  out += b;
-  return out;
-}
-
-std::string item(std::string_view a, std::size_t i) {
-  return std::string(a) + "[" + std::to_string(i) + "]";
-}
-
-bool flag(const JsonObject& obj, std::string_view key) {
-  const Json* v = obj.if_contains(key);
-  return v && truth_value(*v);
-}
-
 const Json& required(const JsonObject& obj, std::string_view key, std::string_view what) {
   const Json* v = obj.if_contains(key);
   if (!v) throw std::runtime_error("missing " + std::string(what));
@@ -111,7 +93,8 @@ void apply_general(JsonObject& v, const JsonObject& general) {
 
 void apply_recovery(JsonObject& v, const JsonObject& recovery) {
   JsonObject& coins = object_slot(v, "recoveryCoins", "SslValue.recoveryCoins");
-  for (const auto& [map, value] : recovery) coins[map] = to_whole(value, path("recovery", map));
+  for (const auto& [map, value] : recovery)
+    coins[map] = to_whole(value, member_path("recovery", map));
 }
 
 void apply_difficulty(JsonObject& v, const JsonObject& difficulty) {
@@ -122,7 +105,7 @@ void apply_difficulty(JsonObject& v, const JsonObject& difficulty) {
     if (def.type == OptionType::boolean) {
       options[def.key] = truth_value(given);
     } else {
-      options[def.key] = to_whole(given, path("difficulty", def.key));
+      options[def.key] = to_whole(given, member_path("difficulty", def.key));
     }
   }
 }
@@ -130,15 +113,17 @@ void apply_difficulty(JsonObject& v, const JsonObject& difficulty) {
 void apply_resources(JsonObject& v, const JsonObject& resources) {
   JsonObject& fobs = object_slot(v, "fobsResources", "SslValue.fobsResources");
   for (const auto& [map, values] : resources) {
-    const std::string what = path("resources", map);
+    const std::string what = member_path("resources", map);
     const JsonObject& given = expect_object(values, what);
     Json& entry = fobs[map];
-    if (!entry.is_object()) entry = JsonObject{{"resources", JsonArray(8, Json(0))}};
-    JsonArray& arr = array_slot(entry.get_object(), "resources",
-                                path(path("SslValue.fobsResources", map), "resources"));
-    while (arr.size() < 8) arr.emplace_back(0);
-    for (std::size_t i = 0; i < 4; ++i) {
-      arr[i + 4] = whole_or(given, kResourceNames[i], 0, path(what, kResourceNames[i]));
+    if (!entry.is_object()) entry = JsonObject{{"resources", JsonArray(kResourceSlots, Json(0))}};
+    JsonArray& arr =
+        array_slot(entry.get_object(), "resources",
+                   member_path(member_path("SslValue.fobsResources", map), "resources"));
+    while (arr.size() < kResourceSlots) arr.emplace_back(0);
+    for (std::size_t i = 0; i < kResources.size(); ++i) {
+      const std::string_view key = kResources[i].key;
+      arr[kFirstResourcePos + i] = whole_or(given, key, 0, member_path(what, key));
     }
   }
 }
@@ -160,7 +145,7 @@ void trim_deployed(JsonObject& v, const std::string& id, std::int64_t count) {
     JsonObject& map = member.value().get_object();
     Json* list = map.if_contains("trucks");
     if (!list) continue;
-    expect_array(*list, path(path("SslValue.trucks", member.key()), "trucks"));
+    expect_array(*list, member_path(member_path("SslValue.trucks", member.key()), "trucks"));
     auto is_copy = [&](const Json& t) {
       if (!t.is_object()) return false;
       const Json* name = t.get_object().if_contains("name");
@@ -182,20 +167,21 @@ void trim_deployed(JsonObject& v, const std::string& id, std::int64_t count) {
 }
 
 void apply_truck(JsonObject& v, TruckLists& lists, const JsonObject& entry, std::size_t index) {
-  const std::string what = item("trucks", index);
-  const std::string id = required_text(entry, "id", path(what, "id"));
+  const std::string what = item_path("trucks", index);
+  const std::string id = required_text(entry, "id", member_path(what, "id"));
   const std::int64_t count =
-      to_whole(required(entry, "count", path(what, "count")), path(what, "count"));
+      to_whole(required(entry, "count", member_path(what, "count")), member_path(what, "count"));
   if (count < 0 || count > kMaxCopies) {
-    throw std::runtime_error(path(what, "count") + ": " + std::to_string(count) + " copies of " +
-                             id + " is out of range (0 to " + std::to_string(kMaxCopies) + ")");
+    throw std::runtime_error(member_path(what, "count") + ": " + std::to_string(count) +
+                             " copies of " + id + " is out of range (0 to " +
+                             std::to_string(kMaxCopies) + ")");
   }
   Json* member = lists.stored.if_contains(id);
   if (count == 0 && !member) return;
 
   static const JsonArray kNone;
   const JsonArray& existing =
-      member ? expect_array(*member, path("SslValue.storedTrucks", id)) : kNone;
+      member ? expect_array(*member, member_path("SslValue.storedTrucks", id)) : kNone;
   std::unordered_set<std::string> distinct;
   std::unordered_set<std::int64_t> taken;
   JsonArray copies;
@@ -250,7 +236,7 @@ void apply_trucks(JsonObject& v, const JsonObject& request, const JsonArray& tru
     lists.fresh.clear();
   }
   for (std::size_t i = 0; i < trucks.size(); ++i) {
-    apply_truck(v, lists, expect_object(trucks[i], item("trucks", i)), i);
+    apply_truck(v, lists, expect_object(trucks[i], item_path("trucks", i)), i);
   }
 }
 
@@ -263,9 +249,9 @@ std::vector<MapEntry> map_entries(const JsonArray& maps) {
   std::vector<MapEntry> out;
   out.reserve(maps.size());
   for (std::size_t i = 0; i < maps.size(); ++i) {
-    const std::string what = item("maps", i);
+    const std::string what = item_path("maps", i);
     const JsonObject& m = expect_object(maps[i], what);
-    out.push_back({required_text(m, "id", path(what, "id")), &m});
+    out.push_back({required_text(m, "id", member_path(what, "id")), &m});
   }
   return out;
 }
@@ -281,13 +267,13 @@ void apply_maps(JsonObject& v, const std::vector<MapEntry>& maps) {
   JsonObject& progress = object_slot(v, "levelsProgress", "SslValue.levelsProgress");
   for (std::size_t i = 0; i < maps.size(); ++i) {
     if (const Json* p = maps[i].entry->if_contains("progress"))
-      progress[maps[i].id] = to_whole(*p, path(item("maps", i), "progress"));
+      progress[maps[i].id] = to_whole(*p, member_path(item_path("maps", i), "progress"));
   }
   JsonObject& purposes = object_slot(v, "levelsPurposes", "SslValue.levelsPurposes");
   for (const MapEntry& m : maps) {
     const Json* infinite = m.entry->if_contains("infiniteRecovery");
     if (!infinite) continue;
-    JsonObject& p = object_slot(purposes, m.id, path("SslValue.levelsPurposes", m.id));
+    JsonObject& p = object_slot(purposes, m.id, member_path("SslValue.levelsPurposes", m.id));
     p["infiniteRecoveryCoins"] = truth_value(*infinite);
   }
 }
@@ -295,7 +281,7 @@ void apply_maps(JsonObject& v, const std::vector<MapEntry>& maps) {
 void mark_buildings(Json& list, const std::string& what, bool discover, bool done) {
   JsonArray& arr = list.get_array();
   for (std::size_t i = 0; i < arr.size(); ++i) {
-    expect_object(arr[i], item(what, i));
+    expect_object(arr[i], item_path(what, i));
     JsonObject& b = arr[i].get_object();
     if (discover) b["isDiscovered"] = true;
     if (done) b["isDone"] = true;
@@ -312,15 +298,15 @@ void apply_buildings(JsonObject& v, const JsonObject& request, const std::vector
   if (discover_all || complete_all) {
     for (auto& member : buildings) {
       if (!member.value().is_array()) continue;
-      mark_buildings(member.value(), path("SslValue.buildings", member.key()), discover_all,
+      mark_buildings(member.value(), member_path("SslValue.buildings", member.key()), discover_all,
                      complete_all);
     }
   }
   for (const MapEntry& m : maps) {
     Json* list = buildings.if_contains(m.id);
     if (!list || !list->is_array()) continue;
-    mark_buildings(*list, path("SslValue.buildings", m.id), flag(*m.entry, "discoverBuildings"),
-                   flag(*m.entry, "completeBuildings"));
+    mark_buildings(*list, member_path("SslValue.buildings", m.id),
+                   flag(*m.entry, "discoverBuildings"), flag(*m.entry, "completeBuildings"));
   }
 }
 
@@ -333,7 +319,8 @@ void unlock_map_trucks(JsonObject& v) {
 
 void apply_stats(JsonObject& v, const JsonObject& stats) {
   JsonObject& profile = object_slot(v, "profileStatistics", "SslValue.profileStatistics");
-  for (const auto& [name, value] : stats) profile[name] = to_whole(value, path("stats", name));
+  for (const auto& [name, value] : stats)
+    profile[name] = to_whole(value, member_path("stats", name));
 }
 
 }  // namespace
@@ -342,7 +329,7 @@ void apply_save_edit(JsonObject& ssl_value, const JsonObject& request) {
   // Every required member is checked before the first change.
   const JsonObject& general = required_object(request, "general");
   for (std::string_view key : {"companyName", "money", "xp", "skipTutorial"})
-    required(general, key, path("general", key));
+    required(general, key, member_path("general", key));
   const JsonObject& recovery = required_object(request, "recovery");
   const JsonObject& difficulty = required_object(request, "difficulty");
   const JsonObject& resources = required_object(request, "resources");

@@ -329,25 +329,6 @@ struct ScratchStorage {
   }
 };
 
-// Strict UTF-8. An ASCII byte never belongs to a longer sequence, so only the
-// runs of other bytes need the full check; a save is nearly all ASCII.
-bool strict_utf8(std::string_view text) {
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    for (std::uint64_t word; n - i >= sizeof word; i += sizeof word) {
-      std::memcpy(&word, text.data() + i, sizeof word);
-      if ((word & 0x8080808080808080ULL) != 0) break;
-    }
-    while (i < n && static_cast<unsigned char>(text[i]) < 0x80) ++i;
-    std::size_t run = i;
-    while (run < n && static_cast<unsigned char>(text[run]) >= 0x80) ++run;
-    if (run > i && !is_valid_utf8(text.substr(i, run - i))) return false;
-    i = run;
-  }
-  return true;
-}
-
 }  // namespace
 
 Json decode_completesave(std::string_view bytes) {
@@ -360,9 +341,9 @@ Json decode_completesave(std::string_view bytes) {
   bool utf8 = false;
   std::thread check;
   try {
-    check = std::thread([&] { utf8 = strict_utf8(payload); });
+    check = std::thread([&] { utf8 = is_valid_utf8(payload); });
   } catch (const std::system_error&) {
-    utf8 = strict_utf8(payload);
+    utf8 = is_valid_utf8(payload);
   }
   Json document;
   std::exception_ptr parse_failure;

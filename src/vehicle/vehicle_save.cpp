@@ -3,11 +3,11 @@
 #include <exception>
 #include <map>
 #include <optional>
-#include <stdexcept>
 
 #include "cls/cls_edit.h"
 #include "cls/cls_parser.h"
 #include "core/api_error.h"
+#include "core/backup_stamp.h"
 #include "core/files.h"
 #include "core/json_text.h"
 #include "core/text.h"
@@ -24,8 +24,6 @@ namespace {
 
 constexpr std::string_view kChangelog = "changelog.json";
 constexpr std::string_view kSaveKind = "auto";
-// How many later seconds a backup name may move to before giving up.
-constexpr int kMaxLaterSeconds = 3600;
 
 [[noreturn]] void bad_member(std::string_view name, std::string_view shape) {
   throw ApiError(400, "\"" + std::string(name) + "\" must be " + std::string(shape));
@@ -208,7 +206,6 @@ std::string vehicle_save(VehicleEditor& vehicles, std::string_view vid,
   }
   // The pak went away between the read and the rewrite: nothing was saved.
   if (!written) throw ApiError(500, "Game pak not found; nothing was saved");
-  vehicles.pak()._pak_cache_invalidate(vid);
   return "Saved " + std::string(vid) + " (" + std::to_string(entries.size()) + " files)";
 }
 
@@ -221,21 +218,17 @@ VehicleBackupEntry write_vehicle_backup_entry(const AppPaths& paths, const Clock
                                               const JsonObject& members) {
   const fs::path root = paths.get_vehicle_backup_dir();
   const LocalTime now = clock.now();
-  VehicleBackupEntry entry;
-  for (int later = 0;; ++later) {
-    entry.stamp = now.plus_seconds(later).stamp();
-    entry.folder = root / (std::string(vid) + "_" + entry.stamp + "_" + std::string(kind));
-    // Creating the folder claims the name, so two writers never share one.
-    std::error_code ec;
-    if (fs::create_directory(entry.folder, ec)) break;
-    if (!fs::exists(fs::symlink_status(entry.folder))) {
-      throw fs::filesystem_error("Cannot create the backup folder", entry.folder, ec);
-    }
-    if (later == kMaxLaterSeconds) {
-      throw std::runtime_error("A backup named " + entry.folder.filename().string() +
-                               " already exists");
-    }
-  }
+  // Creating the folder claims the name, so two writers never share one.
+  const StampedFolder stamped = next_free_backup_folder(
+      root, std::string(vid) + "_", "_" + std::string(kind), now, [](const fs::path& folder) {
+        std::error_code ec;
+        if (fs::create_directory(folder, ec)) return true;
+        if (!fs::exists(fs::symlink_status(folder))) {
+          throw fs::filesystem_error("Cannot create the backup folder", folder, ec);
+        }
+        return false;
+      });
+  VehicleBackupEntry entry{stamped.folder, stamped.stamp};
   JsonObject log{{"vehicle", vid}, {"timestamp", entry.stamp}, {"kind", kind}};
   for (const auto& kv : members) log[kv.key()] = kv.value();
   try {
