@@ -13,6 +13,7 @@
 
 #include "core/files.h"
 #include "core/json_text.h"
+#include "support/game_env.h"
 #include "support/test_env.h"
 
 namespace haulvane::vehicle {
@@ -23,14 +24,8 @@ using testing::TempDir;
 
 class DefaultsStoreTest : public ::testing::Test {
  protected:
-  DefaultsStoreTest() : env_(make_env(tmp_.path())), paths_(env_), store_(paths_) {}
-
-  static Environment make_env(const fs::path& root) {
-    Environment env = testing::make_test_environment(root);
-    env.resource_root = root / "resources";
-    fs::create_directories(env.resource_root / "assets" / "vehicles");
-    return env;
-  }
+  DefaultsStoreTest()
+      : env_(testing::make_resources_environment(tmp_.path())), paths_(env_), store_(paths_) {}
 
   fs::path assets(std::string_view file) const {
     return paths_.get_assets_dir() / "vehicles" / file;

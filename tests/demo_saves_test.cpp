@@ -67,13 +67,6 @@ std::map<std::string, std::string> tree(const fs::path& root) {
   return out;
 }
 
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 std::vector<std::string> slots_of(const fs::path& save_dir) {
   std::vector<std::string> out;
   for (const Json& s : save::SaveEditor::list_slots(save_dir)) out.emplace_back(s.get_string());
@@ -120,19 +113,19 @@ TEST_F(DemoSaves, LiesWhereTheSaveSearchLooksAndNowhereElse) {
   // Two slots under the game's folder names, and nothing else in the save folder.
   const std::vector<std::string> slots = slots_of(demo_->save_dir);
   ASSERT_EQ(slots.size(), 2u);
-  EXPECT_EQ(names_in(demo_->save_dir), slots);
+  EXPECT_EQ(testing::sorted_names_in(demo_->save_dir), slots);
   for (const std::string& slot : slots) {
     const fs::path dir = demo_->save_dir / slot;
     EXPECT_TRUE(fs::is_regular_file(dir / "CompleteSave")) << slot;
     EXPECT_TRUE(fs::is_regular_file(dir / "CompleteSaveBackup")) << slot;
-    const std::vector<std::string> names = names_in(dir);
+    const std::vector<std::string> names = testing::sorted_names_in(dir);
     EXPECT_GT(std::count_if(names.begin(), names.end(), is_map_file), 1) << slot;
   }
   // Nothing beside the storage, no work folder left behind.
-  EXPECT_EQ(names_in(demo_->dir.path()), std::vector<std::string>{"LocalAppData"});
-  EXPECT_EQ(names_in(demo_->local), std::vector<std::string>{"Mirewood"});
-  EXPECT_EQ(names_in(base.parent_path()), std::vector<std::string>{"user"});
-  EXPECT_EQ(names_in(base), std::vector<std::string>{std::string(DEMO_STEAM_ID)});
+  EXPECT_EQ(testing::sorted_names_in(demo_->dir.path()), std::vector<std::string>{"LocalAppData"});
+  EXPECT_EQ(testing::sorted_names_in(demo_->local), std::vector<std::string>{"Mirewood"});
+  EXPECT_EQ(testing::sorted_names_in(base.parent_path()), std::vector<std::string>{"user"});
+  EXPECT_EQ(testing::sorted_names_in(base), std::vector<std::string>{std::string(DEMO_STEAM_ID)});
 }
 
 // Python reads both saves and one file of each kind per slot (each run costs a
@@ -146,7 +139,7 @@ TEST_F(DemoSaves, EverySaveFileReadsAlikeInTheProgramAndInPython) {
               testing::python_form(save::decode_completesave(save)))
         << slot;
     std::set<std::string_view> kinds_checked;
-    for (const std::string& name : names_in(dir)) {
+    for (const std::string& name : testing::sorted_names_in(dir)) {
       if (!is_map_file(name)) continue;
       SCOPED_TRACE(slot + "/" + name);
       const std::string bytes = *read_file_bytes(dir / name);
@@ -183,7 +176,7 @@ TEST_F(DemoSaves, MapFilesCoverSeveralMapsButNotAll) {
     EXPECT_LT(maps, static_cast<int>(save::ALL_LEVELS.size())) << suffix;
   }
   // A tile grid only ever stands beside the grid it indexes.
-  for (const std::string& name : names_in(late)) {
+  for (const std::string& name : testing::sorted_names_in(late)) {
     if (!name.ends_with("_tile_grid")) continue;
     EXPECT_TRUE(fs::exists(late / name.substr(0, name.size() - std::string("_tile_grid").size())))
         << name;
@@ -377,7 +370,7 @@ TEST(DemoSavesInEditor, LoadSaveAndWorldResetsAcceptTheDemo) {
       EXPECT_EQ(json_text::compact(again.at(part)), json_text::compact(view.at(part))) << part;
 
     std::map<std::string, std::string> before;
-    for (const std::string& name : names_in(dir))
+    for (const std::string& name : testing::sorted_names_in(dir))
       if (is_map_file(name)) before[name] = save::decode_ssf1_raw(*read_file_bytes(dir / name));
 
     JsonArray levels;

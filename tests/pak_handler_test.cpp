@@ -14,6 +14,7 @@
 #include "editor.h"
 #include "pak/zip_reader.h"
 #include "pak/zip_writer.h"
+#include "support/game_env.h"
 #include "support/test_env.h"
 #include "support/zip_fixture.h"
 
@@ -41,8 +42,7 @@ class PakServiceTest : public ::testing::Test {
 
   // Writes the game pak and points the editor at it.
   void install(const ArchiveFiles& files) {
-    haulvane::testing::write_game_archive(pak_path(), files);
-    editor_.locator().set_game_pak_path(pak_path().string());
+    haulvane::testing::install_game_pak(editor_, pak_path(), files);
   }
   // Replaces the archive behind the service's back.
   void replace_behind_back(const ArchiveFiles& files) {

@@ -22,6 +22,8 @@
 #include "demo/demo_install.h"
 #include "pak/pak_handler.h"
 #include "support/cls_fixture.h"
+#include "support/event_fixture.h"
+#include "support/game_env.h"
 #include "support/test_env.h"
 #include "support/zip_fixture.h"
 #include "vehicle/config_model.h"
@@ -32,47 +34,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ArchiveFiles;
+using testing::parse_events;
+using testing::run_stream;
 using testing::TempDir;
 using testing::TestServer;
+using testing::type_of;
 
 using haulvane::testing::truck;
 std::string compact(const Json& v) {
   return json_text::compact(v);
-}
-
-std::vector<Json> parse_events(std::string_view body) {
-  std::vector<Json> events;
-  while (!body.empty()) {
-    const std::size_t end = body.find("\n\n");
-    EXPECT_TRUE(body.starts_with("data: ") && end != std::string_view::npos) << body;
-    if (end == std::string_view::npos) break;
-    events.push_back(json_text::parse(body.substr(6, end - 6)));
-    body.remove_prefix(end + 2);
-  }
-  return events;
-}
-
-// Runs the scan in-process. `on_event` sees every event; returning false from
-// it makes the sink report a client that has gone.
-std::vector<Json> run_scan(VehicleEditor& vehicles,
-                           const std::function<bool(const Json&)>& on_event = {}) {
-  std::vector<Json> events;
-  httplib::DataSink sink;
-  sink.write = [&](const char* data, std::size_t n) {
-    bool keep = true;
-    for (Json& e : parse_events(std::string_view(data, n))) {
-      if (on_event) keep = on_event(e) && keep;
-      events.push_back(std::move(e));
-    }
-    return keep;
-  };
-  app::EventSink out(sink);
-  scan_pak_defaults(vehicles, out);
-  return events;
-}
-
-std::string type_of(const Json& e) {
-  return std::string(e.at("type").as_string());
 }
 
 // ------------------------------------------------------------ extract functions
@@ -225,8 +195,7 @@ TEST(ScanVehicle, RecordsEveryPartOfAVehicle) {
   const std::string bytes = testing::game_archive_bytes(files);
   const pak::ZipReader zip = pak::ZipReader::from_memory(bytes);
 
-  const auto entry =
-      _scan_extract_vehicle(zip, "mule", "auto_mule", names_under(files, "auto_mule"));
+  const auto entry = _scan_extract_vehicle(zip, "mule", names_under(files, "auto_mule"));
   ASSERT_TRUE(entry);
   std::vector<std::string> expected_keys = {"propBlocks"};
   for (const ScanGroup& g : SCAN_MAIN_PROPS) expected_keys.emplace_back(g.name);
@@ -271,41 +240,19 @@ TEST(ScanVehicle, NothingWithoutAReadableMainFile) {
   };
   const std::string bytes = testing::game_archive_bytes(files);
   const pak::ZipReader zip = pak::ZipReader::from_memory(bytes);
-  EXPECT_FALSE(_scan_extract_vehicle(zip, "wheels_only", "auto_wheels_only",
-                                     names_under(files, "auto_wheels_only")));
-  EXPECT_FALSE(_scan_extract_vehicle(zip, "bad", "auto_bad", names_under(files, "auto_bad")));
+  EXPECT_FALSE(_scan_extract_vehicle(zip, "wheels_only", names_under(files, "auto_wheels_only")));
+  EXPECT_FALSE(_scan_extract_vehicle(zip, "bad", names_under(files, "auto_bad")));
 
   // A bare main file still gets the property blocks and all 20 groups, nothing else.
-  const auto bare =
-      _scan_extract_vehicle(zip, "bare", "auto_bare", names_under(files, "auto_bare"));
+  const auto bare = _scan_extract_vehicle(zip, "bare", names_under(files, "auto_bare"));
   ASSERT_TRUE(bare);
   EXPECT_EQ(bare->size(), 1 + SCAN_MAIN_PROPS.size());
 }
 
 // ------------------------------------------------------------ the scan stream
 
-class Scan : public ::testing::Test {
+class Scan : public testing::ResourcesServerTest {
  protected:
-  Scan() : server_(make_env()) {}
-
-  Environment make_env() {
-    Environment env = testing::make_test_environment(tmp_.path());
-    env.resource_root = tmp_.path() / "resources";
-    fs::create_directories(env.resource_root / "assets" / "vehicles");
-    return env;
-  }
-
-  Editor& editor() { return server_.editor(); }
-  VehicleEditor& vehicles() { return editor().vehicles(); }
-  fs::path assets(std::string_view f) { return editor().paths().get_assets_dir() / "vehicles" / f; }
-  fs::path writable(std::string_view f) { return editor().paths().get_writable_assets_dir() / f; }
-  fs::path pak_path() const { return tmp_.path() / "game" / "default_other.pak"; }
-
-  void install(const ArchiveFiles& files) {
-    fs::create_directories(pak_path().parent_path());
-    testing::write_game_archive(pak_path(), files);
-    editor().locator().set_game_pak_path(pak_path().string());
-  }
   std::string body(const std::string& path) {
     auto r = server_.client().Get(path);
     return r ? r->body : "<no answer>";
@@ -320,10 +267,13 @@ class Scan : public ::testing::Test {
     }
     return ids;
   }
-
-  TempDir tmp_;
-  TestServer server_;
 };
+
+// Runs the scan in-process; see run_stream.
+std::vector<Json> run_scan(VehicleEditor& vehicles,
+                           const std::function<bool(const Json&)>& on_event = {}) {
+  return run_stream([&](app::EventSink& out) { scan_pak_defaults(vehicles, out); }, on_event);
+}
 
 TEST_F(Scan, WithoutPakSendsOneErrorEvent) {
   EXPECT_EQ(

@@ -15,6 +15,7 @@
 #include "core/files.h"
 #include "core/json_text.h"
 #include "save/ssf1_codec.h"
+#include "support/http_answer.h"
 #include "support/save_fixture.h"
 #include "support/test_env.h"
 
@@ -25,7 +26,8 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 using testing::TestServer;
 
-constexpr const char* kStamp = "2025-03-01_14-05-09";  // the tests' fixed clock
+using testing::Answer;
+using testing::kTestStamp;
 
 const char* kDocument = R"({
   "SslValue": {
@@ -42,11 +44,6 @@ const char* kDocument = R"({
   "version": 7
 })";
 
-struct Answer {
-  int status = 0;
-  Json body;
-};
-
 class SaveRoutes : public ::testing::Test {
  protected:
   SaveRoutes() : server_(testing::make_test_environment(tmp_.path())) {
@@ -58,9 +55,9 @@ class SaveRoutes : public ::testing::Test {
     atomic_write(slot_ / "CompleteSaveBackup", original_);
   }
 
-  Answer get(const std::string& path) { return done(server_.client().Get(path)); }
+  Answer get(const std::string& path) { return testing::http_get(server_, path); }
   Answer post(const std::string& path, const std::string& body) {
-    return done(server_.client().Post(path, body, "application/json"));
+    return testing::http_post(server_, path, body);
   }
   void choose_folder() { ASSERT_EQ(post("/api/set_dir", dir_body(saves_)).status, 200); }
   static std::string dir_body(const fs::path& dir) {
@@ -69,14 +66,7 @@ class SaveRoutes : public ::testing::Test {
 
   std::string file(const fs::path& p) { return read_file_bytes(p).value_or("<missing>"); }
   fs::path backup_root() { return server_.editor().paths().get_save_backup_dir(); }
-  std::vector<std::string> backups() {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(backup_root())) {
-      names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> backups() { return testing::sorted_names_in(backup_root()); }
 
   // The view sent back unchanged except for what `edit` changes.
   std::string edit_request(const std::function<void(JsonObject&)>& edit) {
@@ -95,12 +85,6 @@ class SaveRoutes : public ::testing::Test {
   TestServer server_;
   fs::path saves_, slot_;
   std::string original_;
-
- private:
-  static Answer done(const httplib::Result& r) {
-    if (!r) return {};
-    return {r->status, r->body.empty() ? Json() : json_text::parse(r->body)};
-  }
 };
 
 TEST_F(SaveRoutes, FolderChoiceListsOnlySlotFoldersAndIsRemembered) {
@@ -165,7 +149,7 @@ TEST_F(SaveRoutes, SaveWritesBothFilesTheBackupAndItsChangeLog) {
 
   Answer saved = post("/api/save/SLOT_1", request);
   ASSERT_EQ(saved.status, 200) << json_text::compact(saved.body);
-  std::string backup = std::string("SLOT_1_") + kStamp + "_auto";
+  std::string backup = std::string("SLOT_1_") + kTestStamp + "_auto";
   EXPECT_EQ(saved.body.at("backup_name"), Json(backup));
   const JsonArray& log = saved.body.at("changelog").as_array();
   ASSERT_GE(log.size(), 2u);
@@ -194,7 +178,7 @@ TEST_F(SaveRoutes, SaveWritesBothFilesTheBackupAndItsChangeLog) {
   Json changelog = json_text::parse(file(bdir / "changelog.json"));
   EXPECT_EQ(changelog.at("version"), Json(1));
   EXPECT_EQ(changelog.at("slot"), Json("SLOT_1"));
-  EXPECT_EQ(changelog.at("timestamp"), Json(kStamp));
+  EXPECT_EQ(changelog.at("timestamp"), Json(kTestStamp));
   EXPECT_EQ(changelog.at("created"), Json("2025-03-01T14:05:09.123456"));
   EXPECT_EQ(changelog.at("changes"), saved.body.at("changelog"));
   EXPECT_NE(file(bdir / "changelog.json").find("\n  \"version\": 1"), std::string::npos);
@@ -331,7 +315,7 @@ TEST_F(SaveRoutes, BackupsListWithTheirKindTimeSummaryAndChangeLog) {
   fs::last_write_time(slot_, fs::file_time_type::clock::now() - std::chrono::minutes(30));
   Answer manual = post("/api/backup/SLOT_1", "");
   ASSERT_EQ(manual.status, 200);
-  fs::path manual_dir = backup_root() / (std::string("SLOT_1_") + kStamp);
+  fs::path manual_dir = backup_root() / (std::string("SLOT_1_") + kTestStamp);
   EXPECT_EQ(manual.body.at("path"), Json(manual_dir.string()));
   // The same second again takes the next free one, so both backups are kept.
   Answer second = post("/api/backup/SLOT_1", "");
@@ -411,7 +395,7 @@ TEST_F(SaveRoutes, RestorePutsTheBackupInPlaceAndForgetsTheLoadedBytes) {
   EXPECT_EQ(backups().size(), 2u);  // no pre-restore backup was made
 
   ASSERT_EQ(post("/api/backup/SLOT_1", "").status, 200);
-  std::string backup = std::string("SLOT_1_") + kStamp;
+  std::string backup = std::string("SLOT_1_") + kTestStamp;
   atomic_write(backup_root() / backup / "changelog.json", "{}");
   fs::create_directories(backup_root() / backup / "sub");
   atomic_write(backup_root() / backup / "sub" / "kept", "from the backup");
@@ -428,7 +412,7 @@ TEST_F(SaveRoutes, RestorePutsTheBackupInPlaceAndForgetsTheLoadedBytes) {
   Answer restored =
       post("/api/restore_backup", json_text::compact(JsonObject{{"backup_name", backup}}));
   ASSERT_EQ(restored.status, 200) << json_text::compact(restored.body);
-  fs::path pre = backup_root() / (std::string("SLOT_1_") + kStamp + "_prerestore");
+  fs::path pre = backup_root() / (std::string("SLOT_1_") + kTestStamp + "_prerestore");
   EXPECT_EQ(restored.body.at("slot"), Json("SLOT_1"));
   EXPECT_EQ(restored.body.at("pre_backup"), Json(pre.string()));
   EXPECT_EQ(file(slot_ / "CompleteSave"), original_);
@@ -543,7 +527,7 @@ TEST_F(SaveRoutes, AppendingToAChangeLog) {
       500);
 
   ASSERT_EQ(post("/api/backup/SLOT_1", "").status, 200);
-  std::string name = std::string("SLOT_1_") + kStamp;
+  std::string name = std::string("SLOT_1_") + kTestStamp;
   std::string body = R"({"backup_name": ")" + name + R"(", "changes": [)" + entry + "]}";
   ASSERT_EQ(post("/api/append_changelog", body).status, 200);
   ASSERT_EQ(post("/api/append_changelog", body).status, 200);

@@ -15,6 +15,9 @@
 #include "core/json_text.h"
 #include "pak/pak_handler.h"
 #include "support/cls_fixture.h"
+#include "support/event_fixture.h"
+#include "support/game_env.h"
+#include "support/http_answer.h"
 #include "support/test_env.h"
 #include "support/zip_fixture.h"
 #include "vehicle/config_model.h"
@@ -25,9 +28,12 @@ namespace haulvane::vehicle {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Answer;
 using testing::ArchiveFiles;
-using testing::TempDir;
-using testing::TestServer;
+using testing::header;
+using testing::parse_events;
+using testing::run_stream;
+using testing::type_of;
 
 using haulvane::testing::truck;
 std::string vehicle_text(const std::string& sound) {
@@ -36,92 +42,13 @@ std::string vehicle_text(const std::string& sound) {
   return testing::cls_vehicle_text(o);
 }
 
-// Splits an event-stream body into its events; every event must be
-// "data: " + one line of JSON + a blank line.
-std::vector<Json> parse_events(std::string_view body) {
-  std::vector<Json> events;
-  while (!body.empty()) {
-    const std::size_t end = body.find("\n\n");
-    EXPECT_NE(end, std::string_view::npos) << "unterminated event: " << body;
-    if (end == std::string_view::npos) break;
-    std::string_view event = body.substr(0, end);
-    EXPECT_TRUE(event.starts_with("data: ")) << event;
-    EXPECT_EQ(event.find('\n'), std::string_view::npos) << event;
-    events.push_back(json_text::parse(event.substr(6)));
-    body.remove_prefix(end + 2);
-  }
-  return events;
-}
-
-// Runs a stream's producer in-process; `on_event` sees each event as it is sent.
-std::vector<Json> run_stream(const std::function<void(app::EventSink&)>& producer,
-                             const std::function<void(const Json&)>& on_event = {}) {
-  std::vector<Json> events;
-  httplib::DataSink sink;
-  sink.write = [&](const char* data, std::size_t n) {
-    for (Json& e : parse_events(std::string_view(data, n))) {
-      if (on_event) on_event(e);
-      events.push_back(std::move(e));
-    }
-    return true;
-  };
-  app::EventSink out(sink);
-  producer(out);
-  return events;
-}
-
-struct Answer {
-  int status = 0;
-  Json body;
-  std::string text;
-  httplib::Headers headers;
-};
-
-std::string header(const Answer& a, const std::string& name) {
-  auto it = a.headers.find(name);
-  return it == a.headers.end() ? "<none>" : it->second;
-}
-
-std::string type_of(const Json& event) {
-  return std::string(event.at("type").as_string());
-}
-
-class Catalogue : public ::testing::Test {
+class Catalogue : public testing::ResourcesServerTest {
  protected:
-  Catalogue() : server_(make_env()) {}
-
-  Environment make_env() {
-    Environment env = testing::make_test_environment(tmp_.path());
-    env.resource_root = tmp_.path() / "resources";
-    fs::create_directories(env.resource_root / "assets" / "vehicles");
-    return env;
-  }
-
-  Editor& editor() { return server_.editor(); }
-  VehicleEditor& vehicles() { return editor().vehicles(); }
   pak::PakService& pak() { return editor().pak(); }
 
-  fs::path assets(std::string_view f) { return editor().paths().get_assets_dir() / "vehicles" / f; }
-  fs::path writable(std::string_view f) { return editor().paths().get_writable_assets_dir() / f; }
-  fs::path pak_path() const { return tmp_.path() / "game" / "default_other.pak"; }
-
-  void install(const ArchiveFiles& files) {
-    fs::create_directories(pak_path().parent_path());
-    testing::write_game_archive(pak_path(), files);
-    editor().locator().set_game_pak_path(pak_path().string());
-  }
-
-  static Answer done(const httplib::Result& r) {
-    if (!r) return Answer{-1, nullptr, "<no answer>", {}};
-    Answer a{r->status, nullptr, r->body, r->headers};
-    if (r->get_header_value("Content-Type").starts_with("application/json")) {
-      a.body = json_text::parse(r->body);
-    }
-    return a;
-  }
-  Answer get(const std::string& path) { return done(server_.client().Get(path)); }
+  Answer get(const std::string& path) { return testing::http_get(server_, path); }
   Answer post(const std::string& path, const std::string& body = "") {
-    return done(server_.client().Post(path, body, "application/json"));
+    return testing::http_post(server_, path, body);
   }
   std::vector<Json> stream(const std::string& path) { return parse_events(get(path).text); }
 
@@ -129,9 +56,6 @@ class Catalogue : public ::testing::Test {
     return read_file_bytes(app::PakTouchLog::file_under(*editor().env().local_appdata))
         .value_or("");
   }
-
-  TempDir tmp_;
-  TestServer server_;
 };
 
 // ------------------------------------------------------------ categories
@@ -430,6 +354,7 @@ TEST_F(Catalogue, CancelStopsTheRefreshBetweenVehicles) {
                  [&](const Json& e) {
                    if (type_of(e) == "progress" && ++progress == 10)
                      vehicles()._refresh_cancel.set();
+                   return true;
                  });
   ASSERT_EQ(events.size(), 12u);
   EXPECT_EQ(json_text::event(events.back()), R"({"type": "cancelled", "done": 10, "total": 150})");

@@ -21,6 +21,8 @@
 #include "demo/demo_install.h"
 #include "pak/zip_reader.h"
 #include "support/cls_fixture.h"
+#include "support/game_env.h"
+#include "support/http_answer.h"
 #include "support/test_env.h"
 #include "support/zip_fixture.h"
 #include "vehicle/config_model.h"
@@ -29,6 +31,8 @@ namespace haulvane::vehicle {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Answer;
+using testing::header;
 using testing::TempDir;
 using testing::TestServer;
 
@@ -223,32 +227,19 @@ TEST(WheelFiles, PickedFromTheListingByName) {
 
 // ---------------------------------------------------------------- the route
 
-struct Answer {
-  int status = 0;
-  Json body;
-  std::string cache_control, pragma;
-};
-
 class LoadRoute : public ::testing::Test {
  protected:
   LoadRoute() : server_(testing::make_test_environment(tmp_.path())) {}
 
-  fs::path pak() const { return tmp_.path() / "game" / "default_other.pak"; }
+  fs::path pak() const { return testing::game_pak_under(tmp_.path()); }
   void install(const testing::ArchiveFiles& files) {
-    fs::create_directories(pak().parent_path());
-    testing::write_game_archive(pak(), files);
-    server_.editor().locator().set_game_pak_path(pak().string());
+    testing::install_game_pak(server_.editor(), pak(), files);
   }
   void write_defaults(const char* json) {
     atomic_write(server_.editor().paths().get_writable_assets_dir() / "vehicle_defaults.json",
                  json);
   }
-  Answer get(const std::string& path) {
-    httplib::Result r = server_.client().Get(path);
-    if (!r) return {};
-    return {r->status, json_text::parse(r->body), r->get_header_value("Cache-Control"),
-            r->get_header_value("Pragma")};
-  }
+  Answer get(const std::string& path) { return testing::http_get(server_, path); }
 
   TempDir tmp_;
   TestServer server_;
@@ -267,8 +258,8 @@ TEST_F(LoadRoute, ReadsTheMainFileItsWheelsAndItsDefaults) {
 
   Answer a = get("/api/vehicle/load/v");
   ASSERT_EQ(a.status, 200) << compact(a.body);
-  EXPECT_EQ(a.cache_control, "no-store, no-cache, must-revalidate, max-age=0");
-  EXPECT_EQ(a.pragma, "no-cache");
+  EXPECT_EQ(header(a, "Cache-Control"), "no-store, no-cache, must-revalidate, max-age=0");
+  EXPECT_EQ(header(a, "Pragma"), "no-cache");
   EXPECT_EQ(a.body.at("id"), Json("v"));
   EXPECT_EQ(a.body.at("engineSoundPrefix"), Json("fixture"));
   EXPECT_EQ(a.body.at("defaultSoundPrefix"), Json("stock"));

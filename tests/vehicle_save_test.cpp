@@ -22,6 +22,8 @@
 #include "demo/demo_install.h"
 #include "pak/zip_reader.h"
 #include "support/cls_fixture.h"
+#include "support/game_env.h"
+#include "support/http_answer.h"
 #include "support/test_env.h"
 #include "support/zip_fixture.h"
 #include "vehicle/config_model.h"
@@ -34,7 +36,8 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 using testing::TestServer;
 
-constexpr const char* kStamp = "2025-03-01_14-05-09";  // the tests' fixed clock
+using testing::Answer;
+using testing::kTestStamp;
 
 using haulvane::testing::truck;
 
@@ -112,11 +115,6 @@ TEST(SaveRequest, MembersOfTheWrongShapeAreNamed) {
 
 // ---------------------------------------------------------------- the route
 
-struct Answer {
-  int status = 0;
-  Json body;
-};
-
 class SaveRoute : public ::testing::Test {
  protected:
   SaveRoute() : server_(testing::make_test_environment(tmp_.path())) {
@@ -129,30 +127,17 @@ class SaveRoute : public ::testing::Test {
               {"ssl/other/file.txt", "other"}};
   }
 
-  fs::path pak() const { return tmp_.path() / "game" / "default_other.pak"; }
-  void install() {
-    fs::create_directories(pak().parent_path());
-    testing::write_game_archive(pak(), files_);
-    server_.editor().locator().set_game_pak_path(pak().string());
-  }
+  fs::path pak() const { return testing::game_pak_under(tmp_.path()); }
+  void install() { testing::install_game_pak(server_.editor(), pak(), files_); }
   Answer post(const std::string& path, const std::string& body) {
-    httplib::Result r = server_.client().Post(path, body, "application/json");
-    if (!r) return {};
-    return {r->status, json_text::parse(r->body)};
+    return testing::http_post(server_, path, body);
   }
   std::string pak_bytes() const { return read_file_bytes(pak()).value_or("<missing>"); }
   std::string entry(const std::string& name) const {
     return pak::ZipReader::open(pak()).read(std::string_view(name)).value_or("<missing>");
   }
   fs::path backup_root() { return server_.editor().paths().get_vehicle_backup_dir(); }
-  std::vector<std::string> backups() {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(backup_root())) {
-      names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> backups() { return testing::sorted_names_in(backup_root()); }
   std::string changelog(const std::string& folder) {
     return read_file_bytes(backup_root() / folder / "changelog.json").value_or("<missing>");
   }
@@ -196,7 +181,7 @@ TEST_F(SaveRoute, WritesEditsAndAChangeLogOfTheOldValues) {
   // The main file and the front wheel's own and preview places.
   EXPECT_EQ(a.body.at("message"), Json("Saved v (3 files)"));
 
-  const std::string folder = std::string("v_") + kStamp + "_auto";
+  const std::string folder = std::string("v_") + kTestStamp + "_auto";
   ASSERT_EQ(backups(), std::vector<std::string>{folder});
   std::vector<std::string> inside;
   for (const auto& e : fs::directory_iterator(backup_root() / folder)) {
@@ -205,7 +190,7 @@ TEST_F(SaveRoute, WritesEditsAndAChangeLogOfTheOldValues) {
   EXPECT_EQ(inside, std::vector<std::string>{"changelog.json"});
   EXPECT_EQ(changelog(folder), std::string(R"({
   "vehicle": "v",
-  "timestamp": ")") + kStamp + R"(",
+  "timestamp": ")") + kTestStamp + R"(",
   "kind": "auto",
   "changes": {
     "properties.prop_truck_rb.engine.params.torque": {

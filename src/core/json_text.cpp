@@ -11,6 +11,8 @@
 
 #include <boost/json/basic_parser_impl.hpp>
 
+#include "core/files.h"
+
 namespace haulvane::json_text {
 namespace {
 
@@ -524,6 +526,18 @@ Json parse(std::string_view text, std::size_t max_depth) {
         std::to_string(ec == boost::json::error::extra_data ? n : error_offset(text, opt)));
   }
   return p.handler().st.release();
+}
+
+JsonObject read_json_object_or_empty(const std::filesystem::path& path) {
+  const std::optional<std::string> text = read_file_bytes(path);
+  if (!text) return {};
+  try {
+    Json v = parse(*text);
+    if (JsonObject* obj = v.if_object()) return std::move(*obj);
+  } catch (const std::exception&) {
+    // A damaged file reads as empty.
+  }
+  return {};
 }
 
 }  // namespace haulvane::json_text

@@ -5,6 +5,7 @@
 // Strings are UTF-8. Where a writer meets bytes that are not valid UTF-8 it
 // writes U+FFFD for each bad sequence instead of failing.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -49,5 +50,9 @@ std::string scalar_text(const Json& v);
 // naming the problem. max_depth bounds nesting so a hostile text cannot exhaust
 // the stack.
 Json parse(std::string_view text, std::size_t max_depth = 512);
+
+// The file at `path` parsed as a JSON object; an empty object when it is
+// missing, not a regular file, unreadable, not JSON or not an object.
+JsonObject read_json_object_or_empty(const std::filesystem::path& path);
 
 }  // namespace haulvane::json_text

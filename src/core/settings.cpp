@@ -1,7 +1,5 @@
 #include "core/settings.h"
 
-#include <exception>
-
 #include "core/files.h"
 #include "core/json_text.h"
 
@@ -12,15 +10,8 @@ std::filesystem::path Settings::file() const {
 }
 
 JsonObject Settings::load_settings() const {
-  std::optional<std::string> text = read_file_bytes(file());
-  if (!text) return {};
-  try {
-    Json v = json_text::parse(*text);
-    if (JsonObject* obj = v.if_object()) return std::move(*obj);
-  } catch (const std::exception&) {
-    // A damaged file counts as empty; the next update rewrites it whole.
-  }
-  return {};
+  // A damaged file counts as empty; the next update rewrites it whole.
+  return json_text::read_json_object_or_empty(file());
 }
 
 void Settings::write_unlocked(const JsonObject& settings) const {

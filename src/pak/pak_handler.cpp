@@ -19,19 +19,6 @@ namespace {
 
 constexpr std::string_view kVehicleFolderPrefix = "auto_";
 
-std::string main_file_name(std::string_view vid) {
-  return std::string(kVehicleFolderPrefix) + std::string(vid) + ".cls";
-}
-
-std::string vehicle_entry_name(std::string_view vid, std::optional<std::string_view> file_name) {
-  std::string name(TRUCKS_ZIP_PREFIX);
-  name += kVehicleFolderPrefix;
-  name += vid;
-  name += '/';
-  name += file_name ? std::string(*file_name) : main_file_name(vid);
-  return name;
-}
-
 std::optional<std::string> read_entry(const fs::path& pak, const std::string& name) {
   try {
     ZipReader reader = ZipReader::open(pak);
@@ -60,6 +47,19 @@ std::string timed_read_context(std::string_view vid, const fs::path& pak) {
 }
 
 }  // namespace
+
+std::string main_file_name(std::string_view vid) {
+  return std::string(kVehicleFolderPrefix) + std::string(vid) + ".cls";
+}
+
+std::string vehicle_entry_name(std::string_view vid, std::optional<std::string_view> file_name) {
+  std::string name(TRUCKS_ZIP_PREFIX);
+  name += kVehicleFolderPrefix;
+  name += vid;
+  name += '/';
+  name += file_name ? std::string(*file_name) : main_file_name(vid);
+  return name;
+}
 
 VehicleRecord& VehicleList::record(std::string_view id) {
   auto it = index_.find(std::string(id));
@@ -90,6 +90,13 @@ VehicleList vehicles_of(const std::vector<std::string_view>& entry_names) {
   return list;
 }
 
+VehicleList vehicles_of(const ZipReader& zip) {
+  std::vector<std::string_view> names;
+  names.reserve(zip.entries().size());
+  for (const CentralEntry& e : zip.entries()) names.push_back(e.name);
+  return vehicles_of(names);
+}
+
 PakService::PakService(discovery::GameLocator& locator, app::PakTouchLog& log)
     : locator_(locator), log_(log) {}
 
@@ -114,11 +121,7 @@ std::shared_ptr<const VehicleList> PakService::_pak_list_vehicles() {
   auto pak = locator_._find_game_pak();
   if (!pak) return std::make_shared<const VehicleList>();
 
-  ZipReader reader = ZipReader::open(*pak);
-  std::vector<std::string_view> names;
-  names.reserve(reader.entries().size());
-  for (const CentralEntry& e : reader.entries()) names.push_back(e.name);
-  auto list = std::make_shared<const VehicleList>(vehicles_of(names));
+  auto list = std::make_shared<const VehicleList>(vehicles_of(ZipReader::open(*pak)));
 
   std::scoped_lock lock(cls_cache_lock_, vehicle_list_lock_);
   if (generation_ == generation) vehicle_list_ = list;

@@ -20,6 +20,7 @@
 #include "app/pak_touch_log.h"
 #include "discovery/game_locator.h"
 #include "pak/entry_map.h"
+#include "pak/zip_reader.h"
 
 namespace haulvane::pak {
 
@@ -59,6 +60,15 @@ std::string_view entry_file_name(std::string_view entry_name);
 // The vehicles of an archive listing: entry names under TRUCKS_ZIP_PREFIX whose
 // first folder is "auto_<id>" (at least one more path piece after it).
 VehicleList vehicles_of(const std::vector<std::string_view>& entry_names);
+// The same for every entry of an open archive, in central-directory order.
+VehicleList vehicles_of(const ZipReader& zip);
+
+// The file name of a vehicle's main file: "auto_<vid>.cls".
+std::string main_file_name(std::string_view vid);
+// The full entry name of a vehicle file: TRUCKS_ZIP_PREFIX + "auto_<vid>/" +
+// `file_name`, the main file when `file_name` is not given.
+std::string vehicle_entry_name(std::string_view vid,
+                               std::optional<std::string_view> file_name = {});
 
 // What a timed read gives: the bytes, nothing (no such file, or the read
 // failed), or "timed out".

@@ -1,7 +1,5 @@
 #include "vehicle/config_model.h"
 
-#include <unordered_set>
-
 #include "cls/cls_edit.h"
 #include "cls/cls_parser.h"
 #include "core/files.h"
@@ -75,7 +73,7 @@ void append_suspension(PairList& out, const JsonObject& s) {
     }
     const Json* rear_differs = s.if_contains("rearDiffers");
     Json value = rear_differs ? *rear_differs : Json();
-    if (_vd_is_scalar(value)) out.push_back({joined(SUSPENSION_SET_PATH, ".rearDiffers"), value});
+    if (_vd_is_scalar(value)) out.push_back({std::string(SUSPENSION_REAR_DIFFERS_PATH), value});
   }
 }
 
@@ -106,7 +104,7 @@ void export_gearbox_objects(JsonObject& out, const JsonObject& answer) {
     const JsonObject* gear = object_at(*params, name);
     if (gear == nullptr) continue;
     for (std::string_view field : GEARBOX_GEAR_FIELDS) {
-      export_member(out, *gear, field, joined(GEARBOX_PARAMS_PREFIX, name, ".", field));
+      export_member(out, *gear, field, gearbox_field_path(name, field));
     }
   }
 }
@@ -187,6 +185,37 @@ std::string set_pairs(std::string text, const PairList& pairs) {
 }
 
 }  // namespace
+
+JsonObject members_present(const JsonObject& from, std::span<const std::string_view> keys) {
+  JsonObject out;
+  for (std::string_view k : keys) {
+    if (const Json* v = from.if_contains(k)) out[k] = *v;
+  }
+  return out;
+}
+
+JsonArray members_present_each(const JsonArray* blocks, std::span<const std::string_view> keys) {
+  JsonArray out;
+  if (blocks == nullptr) return out;
+  for (const Json& b : *blocks) {
+    if (b.is_object()) out.emplace_back(members_present(b.get_object(), keys));
+  }
+  return out;
+}
+
+std::string gearbox_field_path(std::string_view gear_object, std::string_view field) {
+  return joined(GEARBOX_PARAMS_PREFIX, gear_object, ".", field);
+}
+
+const JsonObject* cls_object_at(const Json& doc, std::string_view path) {
+  const Json* v = cls::cls_get(doc, path);
+  return v != nullptr && v->is_object() ? &v->get_object() : nullptr;
+}
+
+const JsonArray* cls_array_at(const Json& doc, std::string_view path) {
+  const Json* v = cls::cls_get(doc, path);
+  return v != nullptr && v->is_array() ? &v->get_array() : nullptr;
+}
 
 const std::array<LoadField, 60> LOAD_GROUP_FIELDS = {{
     {"", "engine", "torque", "properties.prop_truck_rb.engine.params.torque"},
@@ -403,15 +432,11 @@ void _vehicle_merge_wheel_default_entries(discovery::GameLocator& locator, std::
   if (!path) return;
   // Straight from the archive: the text cache may hold texts older than it.
   const pak::ZipReader reader = pak::ZipReader::open(*path);
-  std::unordered_set<std::string_view> names;
-  names.reserve(reader.entries().size());
-  for (const pak::CentralEntry& e : reader.entries()) names.insert(e.name);
 
   for (const auto& wheel : wheels.get_object()) {
     const PairList pairs = _vehicle_wheel_pairs_from_defaults_wheel(wheel.value());
     if (pairs.empty()) continue;
     for (std::string& place : wheel_file_places(vid, wheel.key())) {
-      if (!names.contains(place)) continue;
       std::optional<std::string> bytes = reader.read(std::string_view(place));
       if (!bytes) continue;
       std::string text = set_pairs(utf8_replacing_invalid(*bytes), pairs);
@@ -421,19 +446,13 @@ void _vehicle_merge_wheel_default_entries(discovery::GameLocator& locator, std::
 }
 
 std::string vehicle_main_entry(std::string_view vid) {
-  std::string name(pak::TRUCKS_ZIP_PREFIX);
-  name += "auto_";
-  name += vid;
-  name += "/auto_";
-  name += vid;
-  name += ".cls";
-  return name;
+  return pak::vehicle_entry_name(vid);
 }
 
 std::array<std::string, 3> wheel_file_places(std::string_view vid, std::string_view short_name) {
   const std::string prefix(pak::TRUCKS_ZIP_PREFIX);
   const std::string tail = std::string(vid) + "_" + std::string(short_name) + ".cls";
-  return {prefix + "auto_" + std::string(vid) + "/auto_wheel_" + tail,
+  return {pak::vehicle_entry_name(vid, "auto_wheel_" + tail),
           prefix + "preview/auto_wheel_preview_" + tail,
           prefix + "base/auto_base_" + std::string(vid) + "/auto_wheel_base_" + tail};
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,9 +88,24 @@ inline constexpr std::array<std::string_view, 3> GEARBOX_GEAR_OBJECTS = {"revers
                                                                          "lowRangeGear"};
 inline constexpr std::array<std::string_view, 2> GEARBOX_GEAR_FIELDS = {"angularVelocity",
                                                                         "gearRatio"};
+// GEARBOX_PARAMS_PREFIX + gear object + "." + field, e.g.
+// "properties.prop_truck_rb.gearbox.params.highGear.gearRatio".
+std::string gearbox_field_path(std::string_view gear_object, std::string_view field);
+
 // Members of one axle or one side of a suspension set.
 inline constexpr std::array<std::string_view, 5> SUSPENSION_FIELDS = {"min", "max", "height",
                                                                       "strength", "damping"};
+
+// Those of `keys` that `from` has, in the order of `keys`.
+JsonObject members_present(const JsonObject& from, std::span<const std::string_view> keys);
+// members_present of each object element of `blocks`, other elements left out;
+// empty when `blocks` is null.
+JsonArray members_present_each(const JsonArray* blocks, std::span<const std::string_view> keys);
+
+// The value at dot path `path` of a parsed CLS document when it is a block
+// (an object) or an array respectively, else nullptr.
+const JsonObject* cls_object_at(const Json& doc, std::string_view path);
+const JsonArray* cls_array_at(const Json& doc, std::string_view path);
 
 // True for integers, reals, strings, booleans and null.
 bool _vd_is_scalar(const Json& v);

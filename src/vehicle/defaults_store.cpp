@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/files.h"
+#include "core/helpers.h"
 #include "core/json_text.h"
 #include "core/text.h"
 #include "core/unicode_tables.h"
@@ -36,16 +37,6 @@ JsonObject read_object(const fs::path& p) {
   Json v = json_text::parse(*text);
   if (!v.is_object()) throw std::runtime_error(p.string() + " does not hold a JSON object");
   return std::move(v.as_object());
-}
-
-// Missing or broken files count as an empty object.
-JsonObject read_object_or_empty(const fs::path& p) {
-  if (!is_file(p)) return {};
-  try {
-    return read_object(p);
-  } catch (const std::exception&) {
-    return {};
-  }
 }
 
 // Category words a body label may start with ("Cargo - Heavy" reads "Heavy"
@@ -120,7 +111,7 @@ VehicleIdSet DefaultsStore::_get_bundled_vehicle_ids() {
   if (bundled_) return bundled_;
   auto ids = std::make_shared<std::set<std::string, std::less<>>>();
   for (const auto& kv :
-       read_object_or_empty(paths_.get_assets_dir() / "vehicles" / kDefaultsFile)) {
+       json_text::read_json_object_or_empty(paths_.get_assets_dir() / "vehicles" / kDefaultsFile)) {
     ids->emplace(kv.key());
   }
   bundled_ = std::move(ids);
@@ -128,13 +119,14 @@ VehicleIdSet DefaultsStore::_get_bundled_vehicle_ids() {
 }
 
 JsonObject DefaultsStore::assets_manifest() const {
-  return read_object_or_empty(paths_.get_assets_dir() / "vehicles" / kManifestFile);
+  return json_text::read_json_object_or_empty(paths_.get_assets_dir() / "vehicles" / kManifestFile);
 }
 
 JsonObject DefaultsStore::_load_manifest() const {
   JsonObject merged = assets_manifest();
   const fs::path overlay = paths_.get_writable_assets_dir() / kManifestFile;
-  for (auto& kv : read_object_or_empty(overlay)) merged[kv.key()] = std::move(kv.value());
+  for (auto& kv : json_text::read_json_object_or_empty(overlay))
+    merged[kv.key()] = std::move(kv.value());
   return merged;
 }
 
@@ -142,6 +134,31 @@ JsonObject DefaultsStore::entry_of(std::string_view vid) {
   DefaultsMap map = _load_vehicle_defaults();
   if (const Json* e = map->if_contains(vid); e && e->is_object()) return e->as_object();
   return {};
+}
+
+void DefaultsStore::write_scan_output(const Json& defaults, const JsonArray& new_ids) {
+  const auto output_text = [](const Json& v) { return json_text::file(v, 1, false); };
+  const fs::path dir = paths_.get_writable_assets_dir();
+  atomic_write(dir / kDefaultsFile, output_text(defaults));
+  if (new_ids.empty()) return;
+
+  const fs::path overlay_file = dir / kManifestFile;
+  JsonObject overlay = json_text::read_json_object_or_empty(overlay_file);
+  // An overlay entry replaces the shipped entry whole, so one made up from the
+  // id would hide the shipped name, label, category and icon.
+  const JsonObject shipped = assets_manifest();
+  bool added = false;
+  for (const Json& id : new_ids) {
+    const std::string_view vid = id.get_string();
+    if (overlay.contains(vid) || shipped.contains(vid)) continue;
+    overlay[vid] = manifest_overlay_entry(vid);
+    added = true;
+  }
+  if (added) atomic_write(overlay_file, output_text(Json(std::move(overlay))));
+}
+
+JsonObject manifest_overlay_entry(std::string_view vid) {
+  return JsonObject{{"display_name", prettify_truck(vid)}, {"icon", ""}, {"icon_path", ""}};
 }
 
 std::string display_name_with_label(std::string_view name, std::string_view body_label) {

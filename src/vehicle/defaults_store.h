@@ -1,7 +1,8 @@
 #pragma once
 // The vehicle defaults store: the active defaults file (the writable copy made
 // by the archive scan when it exists, else the shipped assets copy), the
-// factory defaults, the ids of the assets copy and the merged manifest.
+// factory defaults, the ids of the assets copy and the merged manifest, and
+// the writing of the scan's copy and overlay.
 //
 // The active map is parsed only when the file's modification time changes; it
 // is handed out as a shared map that is never changed afterwards, so a reload
@@ -45,6 +46,12 @@ class DefaultsStore {
   // The defaults entry of one vehicle, or an empty object.
   JsonObject entry_of(std::string_view vid);
 
+  // What the archive scan leaves behind: the writable defaults copy replaced
+  // by `defaults` (the whole file), then an overlay manifest entry for each id
+  // of `new_ids` that neither the overlay nor the assets manifest names yet.
+  // Throws when a file cannot be written; the caller resets the cache.
+  void write_scan_output(const Json& defaults, const JsonArray& new_ids);
+
  private:
   const AppPaths& paths_;
   std::mutex mutex_;
@@ -54,6 +61,10 @@ class DefaultsStore {
   DefaultsMap factory_;
   VehicleIdSet bundled_;
 };
+
+// The manifest overlay entry of a vehicle known only from the archive:
+// {"display_name": prettify_truck(vid), "icon": "", "icon_path": ""}.
+JsonObject manifest_overlay_entry(std::string_view vid);
 
 // `name` + " · " + the body label, once a leading category word with its
 // hyphen ("Cargo - ", "scouts-") and white space at both ends are removed;

@@ -1,13 +1,9 @@
 #include "vehicle/pak_scan.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "cls/cls_edit.h"
 #include "cls/cls_parser.h"
-#include "core/files.h"
-#include "core/helpers.h"
-#include "core/json_text.h"
 #include "core/text.h"
 #include "pak/pak_handler.h"
 #include "vehicle/config_model.h"
@@ -31,80 +27,9 @@ constexpr std::string_view kSlotFields[] = {"steeringAngle",
                                             "geomName",
                                             "suspensionCollectionAxleIndex"};
 
-constexpr std::string_view kDefaultsFile = "vehicle_defaults.json";
-constexpr std::string_view kManifestFile = "manifest.json";
-
-// Those of `keys` that `from` has, in the order of `keys`.
-JsonObject pick(const JsonObject& from, std::span<const std::string_view> keys) {
-  JsonObject out;
-  for (std::string_view k : keys) {
-    if (const Json* v = from.if_contains(k)) out[k] = *v;
-  }
-  return out;
-}
-
-const JsonObject* object_at(const Json& doc, std::string_view path) {
-  const Json* v = cls::cls_get(doc, path);
-  return v != nullptr && v->is_object() ? &v->get_object() : nullptr;
-}
-
-const JsonArray* array_at(const Json& doc, std::string_view path) {
-  const Json* v = cls::cls_get(doc, path);
-  return v != nullptr && v->is_array() ? &v->get_array() : nullptr;
-}
-
-// One picked object per block of the array; other elements are left out.
-JsonArray pick_each(const JsonArray* blocks, std::span<const std::string_view> keys) {
-  JsonArray out;
-  if (blocks == nullptr) return out;
-  for (const Json& b : *blocks) {
-    if (b.is_object()) out.emplace_back(pick(b.get_object(), keys));
-  }
-  return out;
-}
-
 std::optional<std::string> entry_text(const pak::ZipReader& zip, std::string_view name) {
   std::string error;
   return read_entry_text(zip, name, error);
-}
-
-// Missing, unreadable or not an object: an empty object.
-JsonObject read_object_or_empty(const fs::path& p) {
-  const std::optional<std::string> text = read_file_bytes(p);
-  if (!text) return {};
-  try {
-    Json v = json_text::parse(*text);
-    if (v.is_object()) return std::move(v.get_object());
-  } catch (const std::exception&) {
-  }
-  return {};
-}
-
-std::string output_text(const Json& v) {
-  return json_text::file(v, 1, false);
-}
-
-// Replaces the writable defaults copy with `defaults`, then gives every new id
-// that no manifest names yet an overlay entry.
-void write_scan_output(VehicleEditor& vehicles, const Json& defaults, const JsonArray& new_ids) {
-  const fs::path dir = vehicles.paths().get_writable_assets_dir();
-  atomic_write(dir / kDefaultsFile, output_text(defaults));
-  if (new_ids.empty()) return;
-
-  const fs::path overlay_file = dir / kManifestFile;
-  JsonObject overlay = read_object_or_empty(overlay_file);
-  // An overlay entry replaces the shipped entry whole, so one made up from the
-  // id would hide the shipped name, label, category and icon.
-  const JsonObject shipped = vehicles.defaults().assets_manifest();
-  bool added = false;
-  for (const Json& id : new_ids) {
-    const std::string_view vid = id.get_string();
-    if (overlay.contains(vid) || shipped.contains(vid)) continue;
-    overlay[vid] =
-        JsonObject{{"display_name", prettify_truck(vid)}, {"icon", ""}, {"icon_path", ""}};
-    added = true;
-  }
-  if (added) atomic_write(overlay_file, output_text(Json(std::move(overlay))));
 }
 
 }  // namespace
@@ -121,11 +46,11 @@ JsonObject _scan_extract_props(const Json& doc, std::span<const std::string_view
 
 JsonArray _scan_extract_gears(const Json& doc) {
   JsonArray gears;
-  const JsonArray* list = array_at(doc, GEARS_PATH);
+  const JsonArray* list = cls_array_at(doc, GEARS_PATH);
   if (list == nullptr) return gears;
   for (const Json& g : *list) {
     if (!g.is_object()) continue;
-    JsonObject gear = pick(g.get_object(), GEARBOX_GEAR_FIELDS);
+    JsonObject gear = members_present(g.get_object(), GEARBOX_GEAR_FIELDS);
     const Json* range = g.get_object().if_contains("targetSpeedRangeKmh");
     if (range != nullptr && range->is_object()) {
       if (const Json* x = range->get_object().if_contains("x")) gear["targetSpeedRangeKmh.x"] = *x;
@@ -137,30 +62,31 @@ JsonArray _scan_extract_gears(const Json& doc) {
 }
 
 std::optional<JsonObject> _scan_extract_suspension(const Json& doc) {
-  if (const JsonArray* axles = array_at(doc, AXLES_PATH); axles != nullptr && !axles->empty()) {
-    return JsonObject{{"type", "axleCollection"}, {"axles", pick_each(axles, SUSPENSION_FIELDS)}};
+  if (const JsonArray* axles = cls_array_at(doc, AXLES_PATH); axles != nullptr && !axles->empty()) {
+    return JsonObject{{"type", "axleCollection"},
+                      {"axles", members_present_each(axles, SUSPENSION_FIELDS)}};
   }
-  const JsonObject* front = object_at(doc, SUSPENSION_FRONT_PATH);
-  const JsonObject* rear = object_at(doc, SUSPENSION_REAR_PATH);
+  const JsonObject* front = cls_object_at(doc, SUSPENSION_FRONT_PATH);
+  const JsonObject* rear = cls_object_at(doc, SUSPENSION_REAR_PATH);
   const bool has_front = front != nullptr && !front->empty();
   const bool has_rear = rear != nullptr && !rear->empty();
   if (!has_front && !has_rear) return std::nullopt;
   JsonObject set{{"type", "set"}};
-  if (front != nullptr) set["front"] = pick(*front, SUSPENSION_FIELDS);
-  if (rear != nullptr) set["rear"] = pick(*rear, SUSPENSION_FIELDS);
+  if (front != nullptr) set["front"] = members_present(*front, SUSPENSION_FIELDS);
+  if (rear != nullptr) set["rear"] = members_present(*rear, SUSPENSION_FIELDS);
   if (const Json* differs = cls::cls_get(doc, SUSPENSION_REAR_DIFFERS_PATH))
     set["rearDiffers"] = *differs;
   return set;
 }
 
 std::optional<JsonObject> _scan_extract_wheel_friction(const Json& doc) {
-  const JsonObject* materials = object_at(doc, FRICTION_BASE_PATH);
+  const JsonObject* materials = cls_object_at(doc, FRICTION_BASE_PATH);
   if (materials == nullptr) return std::nullopt;
   JsonObject friction;
   for (std::string_view surface : SCAN_FRICTION_SURFACES) {
     const Json* s = materials->if_contains(surface);
     if (s == nullptr || !s->is_object()) continue;
-    JsonObject fields = pick(s->get_object(), SCAN_FRICTION_FIELDS);
+    JsonObject fields = members_present(s->get_object(), SCAN_FRICTION_FIELDS);
     if (!fields.empty()) friction[surface] = std::move(fields);
   }
   if (friction.empty()) return std::nullopt;
@@ -168,15 +94,12 @@ std::optional<JsonObject> _scan_extract_wheel_friction(const Json& doc) {
 }
 
 JsonArray _scan_extract_wheel_slots(const Json& doc) {
-  return pick_each(array_at(doc, WHEEL_SLOTS_PATH), kSlotFields);
+  return members_present_each(cls_array_at(doc, WHEEL_SLOTS_PATH), kSlotFields);
 }
 
 std::optional<JsonObject> _scan_extract_vehicle(const pak::ZipReader& zip, std::string_view vid,
-                                                std::string_view folder,
                                                 const std::vector<std::string>& entry_names) {
-  const std::string main_name = std::string(pak::TRUCKS_ZIP_PREFIX) + std::string(folder) + "/" +
-                                std::string(folder) + ".cls";
-  const std::optional<std::string> text = entry_text(zip, main_name);
+  const std::optional<std::string> text = entry_text(zip, pak::vehicle_entry_name(vid));
   if (!text) return std::nullopt;
   const Json doc = cls::cls_parse(*text);
 
@@ -221,38 +144,27 @@ void scan_pak_defaults(VehicleEditor& vehicles, app::EventSink& events) {
   }
   std::optional<StreamArchive> archive = open_stream_archive(*pak, events);
   if (!archive) return;
-  const std::vector<const pak::VehicleRecord*>& order = archive->by_id;
 
-  const std::size_t total = order.size();
-  events.send(JsonObject{{"type", "start"}, {"total", total}});
   const VehicleIdSet bundled = vehicles.defaults()._get_bundled_vehicle_ids();
   Json written = JsonObject{};  // built in place: it is the file's whole content
   JsonObject& defaults = written.get_object();
-  defaults.reserve(total);
+  defaults.reserve(archive->by_id.size());
   JsonArray new_ids;
   JsonArray failures;
-  for (std::size_t i = 0; i < total; ++i) {
-    if (vehicles._scan_cancel.is_set()) {
-      events.send(JsonObject{{"type", "cancelled"}, {"done", i}, {"total", total}});
-      return;
-    }
-    const pak::VehicleRecord& rec = *order[i];
-    if (auto entry = _scan_extract_vehicle(archive->zip, rec.id, rec.folder, rec.files)) {
-      defaults[rec.id] = std::move(*entry);
-      if (!bundled->contains(rec.id)) new_ids.emplace_back(rec.id);
-    } else {
-      failures.emplace_back(rec.id);
-    }
-    const JsonObject progress{
-        {"type", "progress"}, {"current", i + 1}, {"total", total}, {"vid", rec.id}};
-    // Nobody would see the result; treat it as a cancel and write nothing.
-    if (!events.send(progress)) return;
-  }
+  const bool finished = walk_stream_vehicles(
+      *archive, vehicles._scan_cancel, events, [&](const pak::VehicleRecord& rec) {
+        if (auto entry = _scan_extract_vehicle(archive->zip, rec.id, rec.files)) {
+          defaults[rec.id] = std::move(*entry);
+          if (!bundled->contains(rec.id)) new_ids.emplace_back(rec.id);
+        } else {
+          failures.emplace_back(rec.id);
+        }
+      });
+  // A cancel, or nobody to see the result: nothing is written.
+  if (!finished) return;
 
-  write_scan_output(vehicles, written, new_ids);
-  vehicles.defaults()._reset_vehicle_defaults_cache();
-  // The wheel model list, once there is one, is forgotten here as well.
-  vehicles.pak()._pak_cache_clear();
+  vehicles.defaults().write_scan_output(written, new_ids);
+  refresh_caches(vehicles);
 
   const std::size_t new_count = new_ids.size();
   const std::size_t failed = failures.size();

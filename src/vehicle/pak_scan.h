@@ -46,13 +46,12 @@ std::optional<JsonObject> _scan_extract_wheel_friction(const Json& doc);
 // fields it has.
 JsonArray _scan_extract_wheel_slots(const Json& doc);
 
-// The defaults entry of one vehicle from the open archive: `folder` is
-// "auto_" + vid and `entry_names` are every entry under it. nullopt when the
-// main file is missing, cannot be read or is not UTF-8. Wheels are keyed by
-// their short name (file name without ".cls" and a leading "auto_wheel_" + vid
-// + "_"); wheel files that fail are left out.
+// The defaults entry of one vehicle from the open archive: `entry_names` are
+// every entry under its folder. nullopt when the main file is missing, cannot
+// be read or is not UTF-8. Wheels are keyed by their short name (file name
+// without ".cls" and a leading "auto_wheel_" + vid + "_"); wheel files that
+// fail are left out.
 std::optional<JsonObject> _scan_extract_vehicle(const pak::ZipReader& zip, std::string_view vid,
-                                                std::string_view folder,
                                                 const std::vector<std::string>& entry_names);
 
 // The scan's events: "error" (no pak, archive unreadable), or "start", one

@@ -25,16 +25,6 @@ Json member_or_null(const JsonObject& o, std::string_view key) {
   return v ? *v : Json();
 }
 
-// Those of `keys` that `o` has.
-template <class Keys>
-JsonObject members_present(const JsonObject& o, const Keys& keys) {
-  JsonObject out;
-  for (std::string_view key : keys) {
-    if (const Json* v = o.if_contains(key)) out[key] = *v;
-  }
-  return out;
-}
-
 // A main-file value, else the defaults' flat value for the same dot path.
 class Lookup {
  public:
@@ -51,9 +41,9 @@ class Lookup {
 
 JsonArray gears_of(const Json& parsed) {
   JsonArray out;
-  const Json* gears = cls::cls_get(parsed, GEARS_PATH);
-  if (gears == nullptr || !gears->is_array()) return out;
-  for (const Json& g : gears->get_array()) {
+  const JsonArray* gears = cls_array_at(parsed, GEARS_PATH);
+  if (gears == nullptr) return out;
+  for (const Json& g : *gears) {
     if (!g.is_object()) continue;
     const JsonObject& o = g.get_object();
     JsonObject rec{{"angularVelocity", member_or_null(o, "angularVelocity")},
@@ -68,20 +58,16 @@ JsonArray gears_of(const Json& parsed) {
 }
 
 JsonObject suspension_of(const Json& parsed) {
-  if (const Json* axles = cls::cls_get(parsed, AXLES_PATH); axles && axles->is_array()) {
-    JsonArray list;
-    for (const Json& a : axles->get_array()) {
-      if (a.is_object()) list.push_back(members_present(a.get_object(), SUSPENSION_FIELDS));
-    }
-    return JsonObject{{"type", "axleCollection"}, {"axles", std::move(list)}};
+  if (const JsonArray* axles = cls_array_at(parsed, AXLES_PATH)) {
+    return JsonObject{{"type", "axleCollection"},
+                      {"axles", members_present_each(axles, SUSPENSION_FIELDS)}};
   }
   JsonObject out{{"type", "set"}};
-  if (const Json* front = cls::cls_get(parsed, SUSPENSION_FRONT_PATH);
-      front && front->is_object()) {
-    out["front"] = members_present(front->get_object(), SUSPENSION_FIELDS);
+  if (const JsonObject* front = cls_object_at(parsed, SUSPENSION_FRONT_PATH)) {
+    out["front"] = members_present(*front, SUSPENSION_FIELDS);
   }
-  if (const Json* rear = cls::cls_get(parsed, SUSPENSION_REAR_PATH); rear && rear->is_object()) {
-    out["rear"] = members_present(rear->get_object(), SUSPENSION_FIELDS);
+  if (const JsonObject* rear = cls_object_at(parsed, SUSPENSION_REAR_PATH)) {
+    out["rear"] = members_present(*rear, SUSPENSION_FIELDS);
   }
   return out;
 }
@@ -116,9 +102,9 @@ bool friction_value_kept(const Json& v) {
 
 JsonObject friction_table_of(const Json& wheel) {
   JsonObject out;
-  const Json* list = cls::cls_get(wheel, FRICTION_BASE_PATH);
-  if (list == nullptr || !list->is_object()) return out;
-  for (const auto& surface : list->get_object()) {
+  const JsonObject* list = cls_object_at(wheel, FRICTION_BASE_PATH);
+  if (list == nullptr) return out;
+  for (const auto& surface : *list) {
     if (!surface.value().is_object()) continue;
     JsonObject fields;
     for (const auto& f : surface.value().get_object()) {
@@ -164,11 +150,7 @@ JsonObject build_vehicle_load_answer(std::string_view vid, std::string_view main
   for (std::string_view name : GEARBOX_GEAR_OBJECTS) {
     JsonObject gear;
     for (std::string_view field : GEARBOX_GEAR_FIELDS) {
-      std::string path(GEARBOX_PARAMS_PREFIX);
-      path += name;
-      path += '.';
-      path += field;
-      gear[field] = lookup(path);
+      gear[field] = lookup(gearbox_field_path(name, field));
     }
     gearbox[name] = std::move(gear);
   }

@@ -28,8 +28,8 @@ JsonObject timed_out() {
 std::optional<std::string> preload_vehicle(pak::PakService& pak, const pak::ZipReader& zip,
                                            const pak::VehicleRecord& rec,
                                            std::uint64_t generation) {
-  const std::string main_name = rec.folder + ".cls";
-  const std::string main_entry = std::string(pak::TRUCKS_ZIP_PREFIX) + rec.folder + "/" + main_name;
+  const std::string main_name = pak::main_file_name(rec.id);
+  const std::string main_entry = pak::vehicle_entry_name(rec.id, main_name);
   std::string error;
   std::optional<std::string> main = read_entry_text(zip, main_entry, error);
   if (!main) return error;
@@ -73,14 +73,33 @@ std::optional<StreamArchive> open_stream_archive(const std::filesystem::path& pa
         JsonObject{{"type", "error"}, {"msg", std::string("Cannot open PAK: ") + e.what()}});
     return std::nullopt;
   }
-  std::vector<std::string_view> names;
-  names.reserve(zip->entries().size());
-  for (const pak::CentralEntry& e : zip->entries()) names.push_back(e.name);
-  std::optional<StreamArchive> out(StreamArchive{std::move(*zip), pak::vehicles_of(names), {}});
+  pak::VehicleList list = pak::vehicles_of(*zip);
+  std::optional<StreamArchive> out(StreamArchive{std::move(*zip), std::move(list), {}});
   out->by_id.reserve(out->list.size());
   for (const pak::VehicleRecord& rec : out->list) out->by_id.push_back(&rec);
   std::sort(out->by_id.begin(), out->by_id.end(), [](auto* a, auto* b) { return a->id < b->id; });
   return out;
+}
+
+bool walk_stream_vehicles(const StreamArchive& archive, const app::CancelFlag& cancel,
+                          app::EventSink& events,
+                          const std::function<void(const pak::VehicleRecord&)>& each) {
+  const std::vector<const pak::VehicleRecord*>& order = archive.by_id;
+  const std::size_t total = order.size();
+  events.send(JsonObject{{"type", "start"}, {"total", total}});
+  for (std::size_t i = 0; i < total; ++i) {
+    if (cancel.is_set()) {
+      events.send(JsonObject{{"type", "cancelled"}, {"done", i}, {"total", total}});
+      return false;
+    }
+    const pak::VehicleRecord& rec = *order[i];
+    each(rec);
+    const JsonObject progress{
+        {"type", "progress"}, {"current", i + 1}, {"total", total}, {"vid", rec.id}};
+    // Nobody reads the rest once the client has gone.
+    if (!events.send(progress)) return false;
+  }
+  return true;
 }
 
 void refresh_caches(VehicleEditor& vehicles) {
@@ -144,29 +163,19 @@ void refresh_stream(VehicleEditor& vehicles, app::EventSink& events) {
   // Stored before the first vehicle, so that even a cancelled refresh leaves
   // the whole list behind.
   vehicles.pak()._pak_set_vehicle_list_cache(archive->list, generation);
-  const std::vector<const pak::VehicleRecord*>& order = archive->by_id;
 
-  const std::size_t total = order.size();
-  events.send(JsonObject{{"type", "start"}, {"total", total}});
   std::size_t read = 0;
   JsonArray failures;
-  for (std::size_t i = 0; i < total; ++i) {
-    if (vehicles._refresh_cancel.is_set()) {
-      events.send(JsonObject{{"type", "cancelled"}, {"done", i}, {"total", total}});
-      return;
-    }
-    const pak::VehicleRecord& rec = *order[i];
-    if (std::optional<std::string> failure =
-            preload_vehicle(vehicles.pak(), archive->zip, rec, generation)) {
-      failures.emplace_back(JsonObject{{"id", rec.id}, {"reason", *failure}});
-    } else {
-      ++read;
-    }
-    const JsonObject progress{
-        {"type", "progress"}, {"current", i + 1}, {"total", total}, {"vid", rec.id}};
-    // Nobody reads the rest once the client has gone.
-    if (!events.send(progress)) return;
-  }
+  const bool finished = walk_stream_vehicles(
+      *archive, vehicles._refresh_cancel, events, [&](const pak::VehicleRecord& rec) {
+        if (std::optional<std::string> failure =
+                preload_vehicle(vehicles.pak(), archive->zip, rec, generation)) {
+          failures.emplace_back(JsonObject{{"id", rec.id}, {"reason", *failure}});
+        } else {
+          ++read;
+        }
+      });
+  if (!finished) return;
   const std::size_t failed = failures.size();
   events.send(JsonObject{
       {"type", "done"}, {"ok", read}, {"failed", failed}, {"failures", std::move(failures)}});

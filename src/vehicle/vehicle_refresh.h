@@ -7,6 +7,7 @@
 // Vehicle ids that are not plain names (see is_plain_name) or contain ".."
 // are never looked up: they read as not in the pak.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,15 @@ struct StreamArchive {
 // when the archive cannot be opened.
 std::optional<StreamArchive> open_stream_archive(const std::filesystem::path& pak,
                                                  app::EventSink& events);
+
+// The walk both streams make over `archive.by_id`: "start" {"total"}, then per
+// vehicle `each` followed by "progress" {"current", "total", "vid"}. True once
+// every vehicle is done; false when `cancel` was seen before a vehicle (after
+// sending "cancelled" {"done", "total"}) or the client has gone, and the
+// stream should stop there.
+bool walk_stream_vehicles(const StreamArchive& archive, const app::CancelFlag& cancel,
+                          app::EventSink& events,
+                          const std::function<void(const pak::VehicleRecord&)>& each);
 
 struct TouchAnswer {
   int status = 200;

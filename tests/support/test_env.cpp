@@ -1,5 +1,6 @@
 #include "support/test_env.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <random>
@@ -56,6 +57,14 @@ LocalTime test_time() {
   t.hour = 14, t.minute = 5, t.second = 9;
   t.microsecond = 123456;
   return t;
+}
+
+std::vector<std::string> sorted_names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 fs::path source_resources() {

@@ -45,6 +45,11 @@ class RecordingDesktop final : public platform::Desktop {
 
 // The fixed time tests run at: 2025-03-01 14:05:09.123456.
 LocalTime test_time();
+// test_time() as the stamp of backup folder names and change logs.
+inline constexpr const char* kTestStamp = "2025-03-01_14-05-09";
+
+// The names of the entries of `folder`, sorted.
+std::vector<std::string> sorted_names_in(const std::filesystem::path& folder);
 
 // local_appdata = root/LocalAppData, home = root/home, resources = the source tree's.
 Environment make_test_environment(const std::filesystem::path& root);
