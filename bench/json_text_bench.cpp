@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -82,15 +83,15 @@ int main(int argc, char** argv) {
       "print(best, len(s))\n";
   const fs::path script = work / "json_answer.py";
   std::ofstream(script) << py;
-  std::string cmd = "python3 '" + script.string() + "' '" + input.string() + "'";
-  FILE* p = popen(cmd.c_str(), "r");
+  const std::optional<std::string> out =
+      haulvane::bench::child_output("python3 " + haulvane::bench::shell_quoted(script) + " " +
+                                    haulvane::bench::shell_quoted(input));
   double theirs = 0;
   std::size_t their_size = 0;
-  if (p == nullptr || std::fscanf(p, "%lf %zu", &theirs, &their_size) != 2) {
+  if (!out || std::sscanf(out->c_str(), "%lf %zu", &theirs, &their_size) != 2) {
     std::cerr << "python3 baseline failed\n";
     return 1;
   }
-  pclose(p);
   if (their_size != out_size) {
     std::cerr << "answer sizes differ: ours " << out_size << ", python " << their_size << "\n";
     return 1;

@@ -4,16 +4,14 @@
 //     Python's zipfile.ZipFile(path).infolist(), all measured in the same run.
 // The demo installation is generated once into the work folder and reused.
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,34 +23,28 @@
 #include "pak/zip_reader.h"
 #include "pak/zip_rewrite.h"
 #include "pak/zip_writer.h"
-#include "platform/process.h"
+#include "vehicle/config_model.h"
 
 namespace fs = std::filesystem;
 using namespace haulvane;
 
 namespace {
 
-// The demo installation that the vehicle benchmarks use too: 150 vehicles in
-// a pak padded to about 1 GiB with tens of thousands of game-like entries.
-constexpr int kVehicles = 150;
-constexpr std::uint64_t kPadMib = 1024;
 constexpr int kTrials = 5;
 // After each step's sync, time for a disk cache below this machine to drain.
 constexpr std::chrono::seconds kSettle{3};
 
+using haulvane::bench::run_or_exit;
 using haulvane::bench::seconds_since;
-
-std::string main_file(const std::string& id) {
-  return std::string(pak::TRUCKS_ZIP_PREFIX) + "auto_" + id + "/auto_" + id + ".cls";
-}
+using haulvane::bench::shell_quoted;
 
 // Three vehicles' main files, from the start, the middle and the end of the list.
 pak::EntryMap three_edits(const fs::path& pak) {
-  const std::vector<std::string> ids = demo::demo_vehicle_ids(kVehicles);
+  const std::vector<std::string> ids = demo::demo_vehicle_ids(bench::SHARED_DEMO_VEHICLES);
   pak::ZipReader r = pak::ZipReader::open(pak);
   pak::EntryMap map;
   for (std::size_t i : {std::size_t{1}, ids.size() / 2, ids.size() - 2}) {
-    std::string name = main_file(ids[i]);
+    std::string name = vehicle::vehicle_main_entry(ids[i]);
     map.set(name, r.read(name).value() + "\n// edited\n");
   }
   return map;
@@ -64,29 +56,14 @@ int rewrite_child(const fs::path& pak) {
   auto t0 = std::chrono::steady_clock::now();
   pak::rewrite_archive(pak, map);
   double t = seconds_since(t0);
-  struct rusage ru {};
-  getrusage(RUSAGE_SELF, &ru);
-  std::printf("%f %ld\n", t, ru.ru_maxrss);
+  std::printf("%f %f\n", t, bench::peak_rss_mib());
   return 0;
-}
-
-int run(const std::string& command) {
-  int rc = std::system(command.c_str());
-  if (rc != 0) {
-    std::cerr << "failed (" << rc << "): " << command << "\n";
-    std::exit(1);
-  }
-  return rc;
 }
 
 double timed(const std::string& command) {
   auto t0 = std::chrono::steady_clock::now();
-  run(command);
+  run_or_exit(command);
   return seconds_since(t0);
-}
-
-std::string q(const fs::path& p) {
-  return "'" + p.string() + "'";
 }
 
 }  // namespace
@@ -95,10 +72,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--rewrite-child") return rewrite_child(argv[i + 1]);
   }
-  const fs::path work = haulvane::bench::work_folder(argc, argv);
-  const fs::path source = haulvane::bench::demo_installation(work, kVehicles, kPadMib).pak;
+  const fs::path work = bench::work_folder(argc, argv);
+  const fs::path source = bench::shared_demo(work).pak;
   const fs::path copy = work / "pak_bench_copy.pak";
-  const fs::path self = haulvane::platform::executable_path().value_or(argv[0]);
+  const fs::path self = bench::self_program(argv);
 
   // Every side reads a file that is in the page cache and writes 1 GiB on the
   // same disk; dirty pages are flushed between steps so that no step pays for
@@ -110,39 +87,40 @@ int main(int argc, char** argv) {
   // The disk under this machine may be virtual, with a write cache of its own
   // that fills over a trial; so each trial runs the four steps in another order
   // (rotated), and no step always comes after the other three's writes.
-  run("cat " + q(source) + " > /dev/null");
+  run_or_exit("cat " + shell_quoted(source) + " > /dev/null");
   double cp_new = 1e9, cp_over = 1e9, cp_over_sync = 1e9, rewrite = 1e9;
-  long maxrss_kib = 0;
+  double maxrss_mib = 0;
   bool child_failed = false;
   const std::vector<std::function<void()>> steps = {
       [&] {
         fs::remove(copy);
-        run("sync");
-        cp_new = std::min(cp_new, timed("cp " + q(source) + " " + q(copy)));
+        run_or_exit("sync");
+        cp_new = std::min(cp_new, timed("cp " + shell_quoted(source) + " " + shell_quoted(copy)));
       },
       [&] {
-        cp_over = std::min(cp_over, timed("cp " + q(source) + " " + q(copy)));
+        cp_over = std::min(cp_over, timed("cp " + shell_quoted(source) + " " + shell_quoted(copy)));
       },
       [&] {
-        cp_over_sync = std::min(
-            cp_over_sync, timed("cp " + q(source) + " " + q(copy) + " && sync " + q(copy)));
+        cp_over_sync =
+            std::min(cp_over_sync, timed("cp " + shell_quoted(source) + " " + shell_quoted(copy) +
+                                         " && sync " + shell_quoted(copy)));
       },
       [&] {
-        FILE* p = popen((q(self) + " --rewrite-child " + q(copy)).c_str(), "r");
-        double t = 0;
-        long rss = 0;
-        if (p == nullptr || std::fscanf(p, "%lf %ld", &t, &rss) != 2 || pclose(p) != 0) {
+        const std::optional<std::string> out =
+            bench::child_output(shell_quoted(self) + " --rewrite-child " + shell_quoted(copy));
+        double t = 0, rss = 0;
+        if (!out || std::sscanf(out->c_str(), "%lf %lf", &t, &rss) != 2) {
           child_failed = true;
           return;
         }
         rewrite = std::min(rewrite, t);
-        maxrss_kib = std::max(maxrss_kib, rss);
+        maxrss_mib = std::max(maxrss_mib, rss);
       },
   };
   for (int trial = 0; trial < kTrials && !child_failed; ++trial) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
       steps[(i + trial) % steps.size()]();
-      run("sync");
+      run_or_exit("sync");
       std::this_thread::sleep_for(kSettle);
     }
   }
@@ -171,21 +149,23 @@ int main(int argc, char** argv) {
                            "    n = len(zipfile.ZipFile(sys.argv[1]).infolist())\n"
                            "    best = min(best, time.perf_counter() - t0)\n"
                            "print(best, n)\n";
-  FILE* p = popen(("python3 " + q(script) + " " + q(source)).c_str(), "r");
+  const std::optional<std::string> out =
+      bench::child_output("python3 " + shell_quoted(script) + " " + shell_quoted(source));
   double python = 0;
   std::size_t python_entries = 0;
-  if (p == nullptr || std::fscanf(p, "%lf %zu", &python, &python_entries) != 2) {
+  if (!out || std::sscanf(out->c_str(), "%lf %zu", &python, &python_entries) != 2) {
     std::cerr << "python3 baseline failed\n";
     return 1;
   }
-  pclose(p);
   if (python_entries != entries) {
     std::cerr << "entry counts differ: ours " << entries << ", python " << python_entries << "\n";
     return 1;
   }
 
-  std::printf("# archive %.0f MiB, %zu entries; best of %d, steps rotated per trial; page cache warm, sync between steps\n",
-              fs::file_size(source) / 1048576.0, entries, kTrials);
+  std::printf(
+      "# archive %.0f MiB, %zu entries; best of %d, steps rotated per trial; page cache warm, sync "
+      "between steps\n",
+      fs::file_size(source) / 1048576.0, entries, kTrials);
   std::printf(
       "# cp to a new file %.0f ms, over an existing copy %.0f ms, that + sync %.0f ms;"
       " rewrite of 3 entries (synced, replacing the file) %.0f ms\n",
@@ -195,8 +175,7 @@ int main(int argc, char** argv) {
               rewrite / cp_over_sync);
   std::printf("BENCH name=pak_rewrite_vs_cp_new_file value=%.2f unit=x target=<=1.2\n",
               rewrite / cp_new);
-  std::printf("BENCH name=pak_rewrite_peak_memory value=%.1f unit=MiB target=<=64\n",
-              maxrss_kib / 1024.0);
+  std::printf("BENCH name=pak_rewrite_peak_memory value=%.1f unit=MiB target=<=64\n", maxrss_mib);
   std::printf("# open + list: ours %.1f ms, python infolist %.1f ms\n", ours * 1000, python * 1000);
   std::printf("BENCH name=pak_list_vs_python value=%.1f unit=x target=>=5\n", python / ours);
   return 0;

@@ -3,8 +3,6 @@
 // Python's zlib + json doing the same in the same run, best of three each, and
 // the peak memory of a process that loads such a save and writes it again.
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -13,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -20,14 +19,15 @@
 #include "bench_support.h"
 #include "core/files.h"
 #include "core/json_text.h"
-#include "platform/process.h"
 #include "save/ssf1_codec.h"
 
 namespace fs = std::filesystem;
 using haulvane::Json;
 using haulvane::JsonArray;
 using haulvane::JsonObject;
+using haulvane::bench::peak_rss_mib;
 using haulvane::bench::seconds_since;
+using haulvane::bench::shell_quoted;
 
 namespace {
 
@@ -123,12 +123,6 @@ class SaveMaker {
 void put(const fs::path& p, std::string_view bytes) {
   std::ofstream(p, std::ios::binary)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-double peak_rss_mib() {
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  return static_cast<double>(ru.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
 // What a save edit costs in memory: read the file, decode it, encode it again.
@@ -228,26 +222,22 @@ int main(int argc, char** argv) {
 
   const fs::path script = work / "ssf1_bench.py";
   put(script, kPythonScript);
-  const std::string cmd = "python3 '" + script.string() + "' '" + file.string() + "'";
-  FILE* p = popen(cmd.c_str(), "r");
+  const std::optional<std::string> py =
+      haulvane::bench::child_output("python3 " + shell_quoted(script) + " " + shell_quoted(file));
   double py_decode = 0, py_encode = 0;
   int py_same = 0;
-  if (p == nullptr || std::fscanf(p, "%lf %lf %d", &py_decode, &py_encode, &py_same) != 3) {
+  if (!py || std::sscanf(py->c_str(), "%lf %lf %d", &py_decode, &py_encode, &py_same) != 3) {
     std::cerr << "python3 baseline failed\n";
     return 1;
   }
-  pclose(p);
 
   double base = 0, decoded = 0, peak = 0;
-  const auto self = haulvane::platform::executable_path();
-  const std::string child =
-      "'" + (self ? self->string() : std::string(argv[0])) + "' --peak-of '" + file.string() + "'";
-  FILE* c = popen(child.c_str(), "r");
-  if (c == nullptr || std::fscanf(c, "%lf %lf %lf", &base, &decoded, &peak) != 3) {
+  const std::optional<std::string> child = haulvane::bench::child_output(
+      shell_quoted(haulvane::bench::self_program(argv)) + " --peak-of " + shell_quoted(file));
+  if (!child || std::sscanf(child->c_str(), "%lf %lf %lf", &base, &decoded, &peak) != 3) {
     std::cerr << "peak memory child failed\n";
     return 1;
   }
-  pclose(c);
 
   std::printf("decode: ours %.3f s, python %.3f s\n", decode, py_decode);
   std::printf("encode: ours %.3f s, python %.3f s (python's file %s ours)\n", encode, py_encode,

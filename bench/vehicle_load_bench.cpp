@@ -23,8 +23,6 @@ using namespace haulvane;
 
 namespace {
 
-constexpr int kVehicles = 150;
-constexpr std::uint64_t kPadMib = 1024;
 constexpr int kTrials = 5;
 constexpr std::size_t kLoadsPerTrial = 10;
 
@@ -48,7 +46,7 @@ double load_all(Editor& editor, const std::vector<std::string>& ids, bool cold) 
 
 int main(int argc, char** argv) {
   const fs::path work = bench::work_folder(argc, argv);
-  const demo::DemoInstallation inst = bench::demo_installation(work, kVehicles, kPadMib);
+  const demo::DemoInstallation inst = bench::shared_demo(work);
   const fs::path root = work / "vehicle-load";
   fs::remove_all(root);
   // No shipped defaults under that resource root: the load reads the files only.

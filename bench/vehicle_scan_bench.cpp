@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "bench_support.h"
@@ -26,8 +27,6 @@ using namespace haulvane;
 
 namespace {
 
-constexpr int kVehicles = 150;
-constexpr std::uint64_t kPadMib = 1024;
 constexpr int kTrials = 3;
 
 using haulvane::bench::seconds_since;
@@ -106,28 +105,24 @@ print(best, count)
 
 bool python_pass(const fs::path& script, const fs::path& pak, const char* mode, double& seconds,
                  long& vehicles) {
-  const std::string command = "python3 '" + script.string() + "' '" + pak.string() + "' " + mode;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return false;
-  const bool ok = std::fscanf(p, "%lf %ld", &seconds, &vehicles) == 2;
-  return pclose(p) == 0 && ok;
+  const std::optional<std::string> out = bench::child_output(
+      "python3 " + bench::shell_quoted(script) + " " + bench::shell_quoted(pak) + " " + mode);
+  return out && std::sscanf(out->c_str(), "%lf %ld", &seconds, &vehicles) == 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path work = fs::absolute(haulvane::bench::work_folder(argc, argv));
-  const demo::DemoInstallation inst = haulvane::bench::demo_installation(work, kVehicles, kPadMib);
+  const fs::path work = fs::absolute(bench::work_folder(argc, argv));
+  const demo::DemoInstallation inst = bench::shared_demo(work);
 
   // The editor's own files go to the work folder, never to the user's.
-  Editor editor(haulvane::bench::bench_environment(
-      work / "vehicle_scan_bench_appdata",
-      demo::default_shipped_manifest().parent_path().parent_path().parent_path()));
+  Editor editor(
+      bench::bench_environment(work / "vehicle_scan_bench_appdata", demo::source_resource_root()));
   editor.locator().set_game_pak_path(inst.pak.string());
   vehicle::VehicleEditor& vehicles = editor.vehicles();
 
-  std::string cat = "cat '" + inst.pak.string() + "' > /dev/null";
-  if (std::system(cat.c_str()) != 0) return 1;
+  bench::run_or_exit("cat " + bench::shell_quoted(inst.pak) + " > /dev/null");
 
   Json refreshed, scanned;
   const double refresh = best_of([&] {

@@ -35,9 +35,11 @@ struct Options {
   bool demo_reset = false;
 };
 
+constexpr std::string_view kUsage =
+    "usage: haulvane-editor [--no-window] [--port N] [--resources DIR] [--demo | --demo-reset]\n";
+
 [[noreturn]] void usage_error(const std::string& message) {
-  std::cerr << "haulvane-editor: " << message << "\n"
-            << "usage: haulvane-editor [--no-window] [--port N] [--resources DIR] [--demo | --demo-reset]\n";
+  std::cerr << "haulvane-editor: " << message << "\n" << kUsage;
   std::exit(2);
 }
 
@@ -77,7 +79,7 @@ Options parse_options(int argc, char** argv) {
       o.demo = true;
       o.demo_reset = true;
     } else if (a == "--help" || a == "-h") {
-      std::cout << "usage: haulvane-editor [--no-window] [--port N] [--resources DIR] [--demo | --demo-reset]\n";
+      std::cout << kUsage;
       std::exit(0);
     } else {
       usage_error("unknown option " + std::string(a));
@@ -114,7 +116,8 @@ fs::path find_resources(const Options& o) {
 std::optional<haulvane::demo::DemoInstallation> open_demo(bool reset, const fs::path& resources) {
   const std::optional<fs::path> base = haulvane::demo::demo_base_dir();
   if (!base) {
-    std::cerr << "haulvane-editor: no place for the demo installation (set XDG_CACHE_HOME or HOME)\n";
+    std::cerr
+        << "haulvane-editor: no place for the demo installation (set XDG_CACHE_HOME or HOME)\n";
     return std::nullopt;
   }
   try {
@@ -123,8 +126,9 @@ std::optional<haulvane::demo::DemoInstallation> open_demo(bool reset, const fs::
         std::cerr << "haulvane-editor: making the demo installation in " << base->string() << "\n";
       }
     };
-    return haulvane::demo::ensure_demo(
-        *base, reset, resources / "assets" / "vehicles" / "manifest.json", progress);
+    haulvane::demo::DemoOptions options;
+    options.shipped_manifest = resources / "assets" / "vehicles" / "manifest.json";
+    return haulvane::demo::ensure_demo(*base, reset, options, progress);
   } catch (const std::exception& e) {
     std::cerr << "haulvane-editor: cannot make the demo installation in " << base->string() << ": "
               << e.what() << "\n";

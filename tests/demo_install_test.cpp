@@ -150,30 +150,67 @@ TEST(DemoInstall, EnsureMakesOnceKeepsEditsAndResets) {
   const fs::path base = tmp.path() / "haulvane-demo";
   int made = 0;
   auto count = [&](std::uint64_t written, std::uint64_t) { made += written == 0; };
+  const demo::DemoOptions no_manifest;  // the default options name no shipped manifest
 
-  demo::DemoInstallation inst = demo::ensure_demo(base, false, {}, count);
+  demo::DemoInstallation inst = demo::ensure_demo(base, false, no_manifest, count);
   EXPECT_EQ(made, 1);
   ASSERT_TRUE(fs::is_regular_file(inst.pak));
   const std::string original = read_file_bytes(inst.pak).value();
 
   // The player's edits survive the next start.
   atomic_write(inst.pak, original + "edited");
-  inst = demo::ensure_demo(base, false, {}, count);
+  inst = demo::ensure_demo(base, false, no_manifest, count);
   EXPECT_EQ(made, 1);
   EXPECT_EQ(read_file_bytes(inst.pak).value(), original + "edited");
   EXPECT_EQ(inst.vehicle_ids.size(), 24u);
 
   // Reset, and an installation interrupted before it was complete, make it again.
-  inst = demo::ensure_demo(base, true, {}, count);
+  inst = demo::ensure_demo(base, true, no_manifest, count);
   EXPECT_EQ(made, 2);
   EXPECT_EQ(read_file_bytes(inst.pak).value(), original);
   fs::remove(base / "demo-installation.json");
-  inst = demo::ensure_demo(base, false, {}, count);
+  inst = demo::ensure_demo(base, false, no_manifest, count);
   EXPECT_EQ(made, 3);
   fs::remove_all(inst.save_dir);
-  inst = demo::ensure_demo(base, false, {}, count);
+  inst = demo::ensure_demo(base, false, no_manifest, count);
   EXPECT_EQ(made, 4);
   EXPECT_TRUE(fs::is_directory(inst.save_dir));
+}
+
+// An installation made with other options is not taken for the one asked for.
+TEST(DemoInstall, EnsureRemakesForOtherOptions) {
+  TempDir tmp;
+  const fs::path base = tmp.path() / "demo";
+  int made = 0;
+  auto count = [&](std::uint64_t written, std::uint64_t) { made += written == 0; };
+  demo::DemoOptions o = small_options();
+  o.pad_mib = 0;
+
+  demo::DemoInstallation inst = demo::ensure_demo(base, false, o, count);
+  EXPECT_EQ(made, 1);
+  inst = demo::ensure_demo(base, false, o, count);
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(inst.vehicle_ids.size(), 6u);
+
+  struct Change {
+    const char* what;
+    void (*apply)(demo::DemoOptions&);
+  };
+  const Change changes[] = {
+      {"vehicles", [](demo::DemoOptions& d) { d.vehicles = 7; }},
+      {"padding", [](demo::DemoOptions& d) { d.pad_mib = 1; }},
+      {"seed", [](demo::DemoOptions& d) { d.seed = 9; }},
+  };
+  for (const Change& c : changes) {
+    demo::DemoOptions other = o;
+    c.apply(other);
+    const int before = made;
+    inst = demo::ensure_demo(base, false, other, count);
+    EXPECT_EQ(made, before + 1) << c.what;
+    EXPECT_EQ(inst.vehicle_ids.size(), static_cast<std::size_t>(other.vehicles)) << c.what;
+    inst = demo::ensure_demo(base, false, other, count);
+    EXPECT_EQ(made, before + 1) << c.what;
+  }
 }
 
 TEST(DemoInstall, RefusesOptionsOutOfRange) {

@@ -18,6 +18,8 @@
 #include "demo/demo_random.h"
 #include "demo/demo_saves.h"
 #include "demo/demo_vehicles.h"
+#include "discovery/save_storage.h"
+#include "vehicle/defaults_store.h"
 #include "pak/zip_writer.h"
 
 namespace fs = std::filesystem;
@@ -121,33 +123,15 @@ std::vector<PlannedEntry> plan_padding(std::uint64_t mib, DemoRandom rng) {
   return out;
 }
 
-Json shipped_manifest_ids(const fs::path& path) {
-  std::error_code ec;
-  if (path.empty() || !fs::is_regular_file(path, ec)) return JsonObject{};
-  const std::optional<std::string> text = read_file_bytes(path);
-  if (!text) return JsonObject{};
-  try {
-    Json v = json_text::parse(*text);
-    if (v.is_object()) return v;
-  } catch (const std::exception&) {
-  }
-  return JsonObject{};
-}
-
 // Overlay entries, in the scan's form, for the vehicles the shipped manifest
 // does not name; an empty overlay is not written.
 void write_manifest_overlay(const DemoInstallation& inst, const fs::path& shipped) {
-  const Json known = shipped_manifest_ids(shipped);
+  const JsonObject known = json_text::read_json_object_or_empty(shipped);
   std::vector<std::string> ids = inst.vehicle_ids;
   std::sort(ids.begin(), ids.end());
   JsonObject overlay;
   for (const std::string& id : ids) {
-    if (known.as_object().contains(id)) continue;
-    JsonObject entry;
-    entry["display_name"] = prettify_truck(id);
-    entry["icon"] = "";
-    entry["icon_path"] = "";
-    overlay[id] = std::move(entry);
+    if (!known.contains(id)) overlay[id] = vehicle::manifest_overlay_entry(id);
   }
   if (overlay.empty()) return;
   Environment env;
@@ -221,23 +205,30 @@ DemoInstallation demo_layout(const fs::path& root) {
   d.root = root;
   d.pak = root / "Game" / "root" / "paks" / "client" / "default" / "default_other.pak";
   d.local_appdata = root / "LocalAppData";
-  d.save_dir = d.local_appdata / "Mirewood" / "HaulVaneGame" / "storage" / "steam" / "user" /
+  d.save_dir = d.local_appdata / discovery::save_storage_below_local_appdata() /
                std::string(DEMO_STEAM_ID) / "Main" / "save";
   return d;
 }
 
-fs::path default_shipped_manifest() {
+fs::path source_resource_root() {
 #ifdef HAULVANE_SOURCE_RESOURCES
-  return fs::path(HAULVANE_SOURCE_RESOURCES) / "assets" / "vehicles" / "manifest.json";
+  return fs::path(HAULVANE_SOURCE_RESOURCES);
 #else
   return {};
 #endif
 }
 
+fs::path default_shipped_manifest() {
+  const fs::path root = source_resource_root();
+  if (root.empty()) return {};
+  return root / "assets" / "vehicles" / "manifest.json";
+}
+
 DemoInstallation install_demo(const fs::path& root, const DemoOptions& options,
                               const DemoProgress& progress) {
-  if (options.vehicles < 1 || options.vehicles > 10000) {
-    throw std::invalid_argument("the number of vehicles must be from 1 to 10000");
+  if (options.vehicles < 1 || options.vehicles > MAX_VEHICLES) {
+    throw std::invalid_argument("the number of vehicles must be from 1 to " +
+                                std::to_string(MAX_VEHICLES));
   }
   if (options.pad_mib > MAX_PAD_MIB) {
     throw std::invalid_argument("the padding must be at most " + std::to_string(MAX_PAD_MIB) +
@@ -264,7 +255,7 @@ DemoInstallation install_demo(const fs::path& root, const DemoOptions& options,
   }
   write_pak(inst.pak, plan, progress);
 
-  inst.save_dir = write_demo_saves(inst.local_appdata, inst.vehicle_ids, rng.fork("saves"));
+  write_demo_saves(inst.local_appdata, inst.vehicle_ids, rng.fork("saves"));
   write_manifest_overlay(inst, options.shipped_manifest);
   return inst;
 }
@@ -277,21 +268,17 @@ std::optional<fs::path> demo_base_dir() {
   return std::nullopt;
 }
 
-DemoInstallation ensure_demo(const fs::path& base, bool reset, const fs::path& shipped_manifest,
+DemoInstallation ensure_demo(const fs::path& base, bool reset, const DemoOptions& options,
                              const DemoProgress& progress) {
-  DemoOptions options;
-  options.shipped_manifest = shipped_manifest;
   const fs::path marker = base / kMarkerName;
   const std::string expected = json_text::file(marker_for(options), 2, true);
   if (!reset) {
     std::error_code ec;
-    if (fs::is_regular_file(marker, ec)) {
-      DemoInstallation inst = demo_layout(fs::absolute(base));
-      if (read_file_bytes(marker) == expected && fs::is_regular_file(inst.pak, ec) &&
-          fs::is_directory(inst.save_dir, ec)) {
-        inst.vehicle_ids = demo_vehicle_ids(options.vehicles);
-        return inst;
-      }
+    DemoInstallation inst = demo_layout(fs::absolute(base));
+    if (read_file_bytes(marker) == expected && fs::is_regular_file(inst.pak, ec) &&
+        fs::is_directory(inst.save_dir, ec)) {
+      inst.vehicle_ids = demo_vehicle_ids(options.vehicles);
+      return inst;
     }
   }
   fs::create_directories(base);

@@ -19,11 +19,13 @@
 
 namespace haulvane::demo {
 
+// The most vehicles an installation holds.
+inline constexpr int MAX_VEHICLES = 10000;
 // The game pak has no ZIP64 records, so it must stay below 4 GiB.
 inline constexpr std::uint64_t MAX_PAD_MIB = 3584;
 
 struct DemoOptions {
-  int vehicles = 24;
+  int vehicles = 24;  // 1 to MAX_VEHICLES
   // Extra entries outside the vehicle and mod files, about this many MiB in
   // all, for benchmark-sized archives.
   std::uint64_t pad_mib = 0;
@@ -43,7 +45,11 @@ struct DemoInstallation {
 // Where an installation under `root` keeps its files (nothing is created).
 DemoInstallation demo_layout(const std::filesystem::path& root);
 
-// The shipped manifest of this source tree (it may not exist).
+// The resource root of this source tree (it may not exist); empty when the
+// build does not know the source tree.
+std::filesystem::path source_resource_root();
+
+// The shipped manifest of that resource root (it may not exist); empty as above.
 std::filesystem::path default_shipped_manifest();
 
 // Called with (bytes written, bytes planned) while the pak is written, first
@@ -59,12 +65,11 @@ DemoInstallation install_demo(const std::filesystem::path& root, const DemoOptio
 // the player's data on purpose: the demo never touches a real installation.
 std::optional<std::filesystem::path> demo_base_dir();
 
-// The installation under `base` with the default options, made when it is
-// missing, incomplete or from an older generator, or when `reset` is set.
-// Otherwise the existing one is used as it is, with the player's edits.
-// `shipped_manifest` as in DemoOptions.
+// The installation under `base` with `options`, made when it is missing,
+// incomplete, made with other options or by an older generator, or when
+// `reset` is set. Otherwise the existing one is used as it is, with the
+// player's edits. A marker in `base` records what made it.
 DemoInstallation ensure_demo(const std::filesystem::path& base, bool reset,
-                             const std::filesystem::path& shipped_manifest,
-                             const DemoProgress& progress = {});
+                             const DemoOptions& options, const DemoProgress& progress = {});
 
 }  // namespace haulvane::demo

@@ -56,7 +56,9 @@ int main(int argc, char** argv) {
       return 0;
     } else if (a == "--vehicles") {
       const std::uint64_t n = parse_number(a, value());
-      if (n < 1 || n > 10000) usage_error("--vehicles must be from 1 to 10000");
+      if (n < 1 || n > haulvane::demo::MAX_VEHICLES) {
+        usage_error("--vehicles must be from 1 to " + std::to_string(haulvane::demo::MAX_VEHICLES));
+      }
       options.vehicles = static_cast<int>(n);
     } else if (a == "--pad-mib") {
       options.pad_mib = parse_number(a, value());

@@ -46,12 +46,16 @@ double DemoRandom::real(double lo, double hi) {
 }
 
 double DemoRandom::rounded(double lo, double hi, int decimals) {
-  const double scale = std::pow(10.0, decimals);
-  return std::round(real(lo, hi) * scale) / scale;
+  return round_places(real(lo, hi), decimals);
 }
 
 bool DemoRandom::chance(double probability) {
   return real(0.0, 1.0) < probability;
+}
+
+double round_places(double v, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  return std::round(v * scale) / scale;
 }
 
 void DemoRandom::fill(char* out, std::size_t n) {

@@ -3,7 +3,9 @@
 // generator (SplitMix64) whose output is the same on every machine and
 // compiler, unlike the distributions of <random>. Each part of the
 // installation takes its own stream through fork(), so changing what one part
-// draws does not change the bytes of another.
+// draws does not change the bytes of another. Draw once per statement: the
+// order in which a call's arguments or an operator's operands are evaluated is
+// left to the compiler.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +28,8 @@ class DemoRandom {
   long long between(long long lo, long long hi);
   // A real number in [lo, hi).
   double real(double lo, double hi);
-  // A real number in [lo, hi) rounded to `decimals` places, as a game file would hold it.
+  // A real number in [lo, hi) rounded to `decimals` places, as a game file would
+  // hold it: round_places(real(lo, hi), decimals).
   double rounded(double lo, double hi, int decimals);
   bool chance(double probability);
   // One element, uniformly (the vector must not be empty).
@@ -43,5 +46,8 @@ class DemoRandom {
   std::uint64_t state_;
   std::uint64_t origin_ = state_;
 };
+
+// `v` rounded to `decimals` places (negative: to tens, hundreds, ...).
+double round_places(double v, int decimals);
 
 }  // namespace haulvane::demo

@@ -152,7 +152,10 @@ Grid<std::int16_t> terraforming(const DemoMapPlan& m, int w, int h, DemoRandom r
     const int cx = static_cast<int>(rng.between(0, w - 1));
     const int cy = static_cast<int>(rng.between(0, h - 1));
     const int r = static_cast<int>(rng.between(6, 24));
-    const long long delta = rng.between(320, 2600) * (rng.chance(0.5) ? 1 : -1);
+    // Depth, then sign, each in its own statement: the operands of one
+    // expression may be evaluated in either order.
+    const long long depth = rng.between(320, 2600);
+    const long long delta = rng.chance(0.5) ? depth : -depth;
     g.disc(cx, cy, r, [&](std::int16_t& c, int d2) {
       const long long v = c + delta * (r * r - d2) / (r * r);
       c = static_cast<std::int16_t>(std::clamp<long long>(v, -32000, 32000));

@@ -15,11 +15,6 @@ bool Coverage::take(std::string_view key, double presence, DemoRandom& rng) {
   return presence >= 1.0 || rng.chance(presence);
 }
 
-double round_places(double v, int decimals) {
-  const double scale = std::pow(10.0, decimals);
-  return std::round(v * scale) / scale;
-}
-
 std::string_view pick_choice(std::string_view choices, DemoRandom& rng) {
   std::vector<std::string_view> items;
   std::size_t start = 0;

@@ -101,9 +101,6 @@ void write_fields(ClsTextWriter& w, std::span<const FieldSpec> fields, std::stri
 void write_block(ClsTextWriter& w, const FieldSpec& spec, std::string_view parent_path,
                  FieldContext& ctx);
 
-// `v` rounded to `decimals` places (negative: to tens, hundreds, ...).
-double round_places(double v, int decimals);
-
 // One of the "|" separated `choices`.
 std::string_view pick_choice(std::string_view choices, DemoRandom& rng);
 

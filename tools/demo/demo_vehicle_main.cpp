@@ -294,14 +294,21 @@ void write_gearbox(ClsTextWriter& w, const VehicleShape& s, FieldContext& ctx) {
   }
   w.close_list();
 
-  write_gear(w, "reverseGear", -round_places(rng.real(2, 4), 1), round_places(rng.real(4, 7), 2));
+  // One draw per statement, so that the bytes do not depend on the order in
+  // which a compiler evaluates a call's arguments; each gear draws its ratio
+  // before its angular velocity.
+  const double reverse_ratio = rng.rounded(4, 7, 2);
+  const double reverse_av = -rng.rounded(2, 4, 1);
+  write_gear(w, "reverseGear", reverse_av, reverse_ratio);
   if (ctx.coverage.take("gearbox.highGear", 0.6, rng)) {
-    write_gear(w, "highGear", round_places(av_last * rng.real(1.1, 1.4), 1),
-               round_places(ratio_last * rng.real(0.7, 0.9), 2));
+    const double ratio = round_places(ratio_last * rng.real(0.7, 0.9), 2);
+    const double av = round_places(av_last * rng.real(1.1, 1.4), 1);
+    write_gear(w, "highGear", av, ratio);
   }
   if (ctx.coverage.take("gearbox.lowRangeGear", 0.6, rng)) {
-    write_gear(w, "lowRangeGear", round_places(av_first * rng.real(0.4, 0.7), 1),
-               round_places(ratio_first * rng.real(1.3, 1.8), 2));
+    const double ratio = round_places(ratio_first * rng.real(1.3, 1.8), 2);
+    const double av = round_places(av_first * rng.real(0.4, 0.7), 1);
+    write_gear(w, "lowRangeGear", av, ratio);
   }
   w.close("GearboxParams").close("GearboxDesc");
 }
@@ -316,7 +323,7 @@ void write_wheel_slots(ClsTextWriter& w, const VehicleShape& s, DemoRandom& rng)
   for (int a = 0; a < s.axles; ++a) {
     const bool rear = a >= first_rear;
     const double steer = a < s.steered_axles ? std::round(rng.real(25, 40) / (a + 1)) : 0.0;
-    const double handbrake = rear ? round_places(rng.real(0.5, 1), 2) : 0.0;
+    const double handbrake = rear ? rng.rounded(0.5, 1, 2) : 0.0;
     for (int side = 0; side < 2; ++side) {
       w.open_element();
       w.real("steeringAngle", steer).real("handbrakeStrength", handbrake);
@@ -336,8 +343,8 @@ void write_center_of_mass(ClsTextWriter& w, DemoRandom& rng) {
   w.open("centerOfMassOffset");
   const bool full = rng.chance(0.5);
   if (full) w.real("x", 0);
-  w.real("y", round_places(rng.real(-0.4, 0.3), 2));
-  if (full) w.real("z", round_places(rng.real(-0.3, 0.3), 2));
+  w.real("y", rng.rounded(-0.4, 0.3, 2));
+  if (full) w.real("z", rng.rounded(-0.3, 0.3, 2));
   w.close("Vector3d");
 }
 
@@ -347,11 +354,10 @@ struct SuspensionMembers {
 };
 
 void write_suspension_side(ClsTextWriter& w, SuspensionMembers m, double size, DemoRandom& rng) {
-  w.real("min", round_places(rng.real(-0.3, -0.05), 2))
-      .real("max", round_places(rng.real(0.1, 0.4), 2));
-  if (m.height) w.real("height", round_places(rng.real(-0.05, 0.25), 2));
+  w.real("min", rng.rounded(-0.3, -0.05, 2)).real("max", rng.rounded(0.1, 0.4, 2));
+  if (m.height) w.real("height", rng.rounded(-0.05, 0.25, 2));
   w.real("strength", std::round(rng.real(60, 220) * size));
-  if (m.damping) w.real("damping", round_places(rng.real(0.3, 1.4), 2));
+  if (m.damping) w.real("damping", rng.rounded(0.3, 1.4, 2));
 }
 
 void write_suspension(ClsTextWriter& w, const VehicleShape& s, FieldContext& ctx) {

@@ -1,5 +1,6 @@
 #include "demo/demo_vehicles.h"
 
+#include <array>
 #include <set>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include "demo/demo_wheels.h"
 #include "pak/pak_handler.h"
 #include "save/game_data.h"
+#include "vehicle/config_model.h"
 
 namespace haulvane::demo {
 namespace {
@@ -65,18 +67,15 @@ void add_vehicle(std::string_view id, DemoRandom rng, Coverage& coverage, DemoEn
   const std::string vid(id);
   const std::string folder = kTrucks + "auto_" + vid + "/";
   if (shape.folder_entries) out.push_back(file(folder, ""));
-  out.push_back(file(folder + "auto_" + vid + ".cls", vehicle_main_text(shape, rng, coverage)));
+  out.push_back(file(vehicle::vehicle_main_entry(vid), vehicle_main_text(shape, rng, coverage)));
   for (const WheelType& type : shape.wheels) {
     const std::string_view model = pick_wheel_model(type.family, rng);
     std::string text = wheel_file_text(type, model, rng, coverage, shape.crlf);
-    const std::string tail = vid + "_" + type.name + ".cls";
-    if (shape.wheel_places >= 2) {
-      previews.push_back(file(kTrucks + "preview/auto_wheel_preview_" + tail, text));
-    }
-    if (shape.wheel_places >= 3) {
-      bases.push_back(file(kTrucks + "base/auto_base_" + vid + "/auto_wheel_base_" + tail, text));
-    }
-    out.push_back(file(folder + "auto_wheel_" + tail, std::move(text)));
+    // The vehicle's own folder, the preview folder, the base folder.
+    std::array<std::string, 3> places = vehicle::wheel_file_places(vid, type.name);
+    if (shape.wheel_places >= 2) previews.push_back(file(std::move(places[1]), text));
+    if (shape.wheel_places >= 3) bases.push_back(file(std::move(places[2]), text));
+    out.push_back(file(std::move(places[0]), std::move(text)));
   }
   if (shape.subfolders) {
     if (shape.folder_entries) out.push_back(file(folder + "preview/", ""));

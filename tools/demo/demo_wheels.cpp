@@ -77,9 +77,9 @@ void write_friction(ClsTextWriter& w, DemoRandom& rng, Coverage& coverage) {
   w.open("prop_truck_friction_updater").open("frictionMaterialsList");
   for (const Surface& s : kSurfaces) {
     if (!coverage.take("friction." + std::string(s.name), s.presence, rng)) continue;
-    w.open(s.name).real("frictionValue", round_places(rng.real(s.lo, s.hi), 2));
-    if (substance) w.real("substanceFriction", round_places(rng.real(0.4, 1.2), 2));
-    if (deformation) w.real("terrainDeformationFactor", round_places(rng.real(0.1, 1.5), 2));
+    w.open(s.name).real("frictionValue", rng.rounded(s.lo, s.hi, 2));
+    if (substance) w.real("substanceFriction", rng.rounded(0.4, 1.2, 2));
+    if (deformation) w.real("terrainDeformationFactor", rng.rounded(0.1, 1.5, 2));
     w.close("FrictionMaterial");
   }
   w.close().close("TruckFrictionUpdater");
@@ -100,8 +100,8 @@ std::string wheel_file_text(const WheelType& type, std::string_view name_tpl, De
   w.open("geom").quoted("nameTpl", name_tpl).close();
 
   w.open("prop_truck_wheel");
-  const double radius = round_places(rng.real(f.radius_lo, f.radius_hi), 3);
-  w.real("width", round_places(rng.real(f.width_lo, f.width_hi), 3)).real("radius", radius);
+  const double radius = rng.rounded(f.radius_lo, f.radius_hi, 3);
+  w.real("width", rng.rounded(f.width_lo, f.width_hi, 3)).real("radius", radius);
   if (coverage.take("wheel.geomRadius", 0.8, rng)) {
     w.real("geomRadius", round_places(radius * rng.real(0.95, 1.0), 3));
   }

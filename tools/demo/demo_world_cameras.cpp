@@ -4,7 +4,6 @@
 // eagle zoom 60 m to 2500 m at speed 200; six follow-camera stops from 9 m to
 // 19 m with the field of view going from 67 to 62; a slider up to 80.
 
-#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -23,7 +22,7 @@ struct ZoomLevel {
 constexpr ZoomLevel kEagleZoom[] = {
     {60, 60, -70}, {250, 400, -62}, {900, 1400, -55}, {2500, 2500, -50}};
 
-std::string eagle_camera(DemoRandom& rng) {
+std::string eagle_camera(DemoRandom rng) {
   WorldText w;
   w.open("eagleCameraController").integer("speedScale", 200);
   w.real("rotationSpeed", rng.rounded(1.2, 1.8, 1)).real("zoomLerpSpeed", rng.rounded(4, 6, 1));
@@ -39,10 +38,6 @@ std::string eagle_camera(DemoRandom& rng) {
   return w.take();
 }
 
-double round2(double v) {
-  return std::round(v * 100.0) / 100.0;
-}
-
 // The game's own stops: near 9, far 19, six steps, fov 67 to 62. Written in the
 // same layout the third-person camera mod writes its stops in, at the top level.
 void scroll_points(WorldText& w) {
@@ -52,10 +47,10 @@ void scroll_points(WorldText& w) {
   for (int i = 0; i < kSteps; ++i) {
     const double t = static_cast<double>(i) / (kSteps - 1);
     w.open("\"" + std::to_string(i) + "\"");
-    w.real("distance", round2(kNear + (kFar - kNear) * t));
-    w.real("fov", round2(kFovNear + (kFovFar - kFovNear) * t));
-    w.real("followTerrainOffset", round2(2.2 + 2.0 * t));
-    if (i > 0) w.open("offset").real("y", round2(t)).quoted("__type", "Vector3d").close();
+    w.real("distance", round_places(kNear + (kFar - kNear) * t, 2));
+    w.real("fov", round_places(kFovNear + (kFovFar - kFovNear) * t, 2));
+    w.real("followTerrainOffset", round_places(2.2 + 2.0 * t, 2));
+    if (i > 0) w.open("offset").real("y", round_places(t, 2)).quoted("__type", "Vector3d").close();
     w.quoted("__type", "RbVehicleCameraScrollPoint").close();
   }
   w.close();
@@ -81,7 +76,7 @@ constexpr Member kCameraParamsTail[] = {
     quoted("__type", "RbVehicleCameraParams"),
 };
 
-std::string camera_params(DemoRandom& rng) {
+std::string camera_params(DemoRandom rng) {
   WorldText w;
   w.members(kCameraParamsHead, rng);
   scroll_points(w);
@@ -115,7 +110,7 @@ constexpr Member kFollowCamera[] = {
     end(),
 };
 
-std::string follow_camera(std::string_view type, DemoRandom& rng) {
+std::string follow_camera(std::string_view type, DemoRandom rng) {
   WorldText w;
   w.open("gameCameraVehicle").members(kFollowCamera, rng).quoted("__type", type).close();
   return w.take();
@@ -193,24 +188,19 @@ constexpr Member kShakeList[] = {
 }  // namespace
 
 DemoEntries camera_entries(DemoRandom rng) {
-  DemoRandom eagle = rng.fork("eagle");
-  DemoRandom params = rng.fork("camera_params");
-  DemoRandom third_person = rng.fork("third_person");
-  DemoRandom vehicle = rng.fork("game_camera_vehicle");
-  DemoRandom slider = rng.fork("fov_slider");
-  DemoRandom shakes = rng.fork("shakes");
   return {
-      {"ssl/autogen_designer_wizard/camera/auto_eagle_camera_controller.sso", eagle_camera(eagle)},
-      {"ssl/camera/rb_vehicle_camera_params.sso", camera_params(params)},
+      {"ssl/autogen_designer_wizard/camera/auto_eagle_camera_controller.sso",
+       eagle_camera(rng.fork("eagle"))},
+      {"ssl/camera/rb_vehicle_camera_params.sso", camera_params(rng.fork("camera_params"))},
       {"ssl/camera/game_camera_vehicle_third_person.sso",
-       follow_camera("GameCameraVehicleThirdPerson", third_person)},
+       follow_camera("GameCameraVehicleThirdPerson", rng.fork("third_person"))},
       {"ssl/autogen_designer_wizard/camera/auto_game_camera/auto_game_camera_vehicle.sso",
-       follow_camera("GameCameraVehicle", vehicle)},
+       follow_camera("GameCameraVehicle", rng.fork("game_camera_vehicle"))},
       {"ssl/ui_controllers/screen_settings/camera/"
        "ui_one_setting_slider_fov_third_person_camera.sso",
-       table_text(kFovSlider, slider)},
+       table_text(kFovSlider, rng.fork("fov_slider"))},
       {"ssl/autogen_designer_wizard/camera/shakes/auto_shake_list_project.sso",
-       table_text(kShakeList, shakes)},
+       table_text(kShakeList, rng.fork("shakes"))},
   };
 }
 

@@ -191,13 +191,12 @@ constexpr Member kGameSession[] = {
 DemoEntries effect_entries(DemoRandom rng) {
   DemoEntries out;
   for (const Preset& p : kPresets) {
-    DemoRandom stream = rng.fork(p.entry);
-    out.push_back({std::string(p.entry), table_text(p.table, stream)});
+    out.push_back({std::string(p.entry), table_text(p.table, rng.fork(p.entry))});
   }
-  DemoRandom trail = rng.fork("wheel_trail");
-  DemoRandom session = rng.fork("game_session");
-  out.push_back({"ssl/game/truck/wheel/wheel_trail.cls", table_text(kWheelTrail, trail)});
-  out.push_back({"ssl/main/game_session/game_session.sso", table_text(kGameSession, session)});
+  out.push_back(
+      {"ssl/game/truck/wheel/wheel_trail.cls", table_text(kWheelTrail, rng.fork("wheel_trail"))});
+  out.push_back({"ssl/main/game_session/game_session.sso",
+                 table_text(kGameSession, rng.fork("game_session"))});
   return out;
 }
 

@@ -72,7 +72,7 @@ constexpr Construction kConstructions[] = {
     {"ramp_concrete", "RampConstructionDesc", -1, 10.0, kRamp},
 };
 
-std::string construction_library(DemoRandom& rng) {
+std::string construction_library(DemoRandom rng) {
   WorldText w;
   w.open("constructionLibrary").open_list("constructions");
   for (const Construction& c : kConstructions) {
@@ -152,20 +152,17 @@ constexpr Member kRoadPlans[] = {
 }  // namespace
 
 DemoEntries machine_entries(DemoRandom rng) {
-  DemoRandom winch = rng.fork("winch");
-  DemoRandom bridges = rng.fork("constructions");
-  DemoRandom terrain = rng.fork("terraforming");
-  DemoRandom roads = rng.fork("road_plans");
   return {
       // The .prop files come from another tool of the game: one blank around
       // "=" and CRLF line ends.
-      {"ssl/trucks/prop_truck_winch_controller.prop", table_text(kWinch, winch, " = ", "\r\n")},
+      {"ssl/trucks/prop_truck_winch_controller.prop",
+       table_text(kWinch, rng.fork("winch"), " = ", "\r\n")},
       {"ssl/autogen_designer_wizard/constructions/auto_construction_library.sso",
-       construction_library(bridges)},
+       construction_library(rng.fork("constructions"))},
       {"ssl/autogen_designer_wizard/terraforming/auto_terraforming_system.sso",
-       table_text(kTerraforming, terrain)},
+       table_text(kTerraforming, rng.fork("terraforming"))},
       {"ssl/autogen_designer_wizard/road_planning/auto_road_plans_manager.sso",
-       table_text(kRoadPlans, roads)},
+       table_text(kRoadPlans, rng.fork("road_plans"))},
   };
 }
 

@@ -106,7 +106,7 @@ std::string file_stem(std::string_view entry) {
   return name;
 }
 
-std::string bush_file(const Bush& b, DemoRandom& rng) {
+std::string bush_file(const Bush& b, DemoRandom rng) {
   const std::string name = file_stem(b.entry);
   WorldText w;
   w.open("entity").quoted("name", name).open_list("components");
@@ -142,7 +142,7 @@ constexpr std::string_view kTrees[] = {
     "oak_02_ecs.sso",
 };
 
-std::string tree_file(std::string_view file, DemoRandom& rng) {
+std::string tree_file(std::string_view file, DemoRandom rng) {
   const std::string name = file_stem(file);
   WorldText w;
   w.open("entity").quoted("name", name).open_list("components");
@@ -160,21 +160,19 @@ std::string tree_file(std::string_view file, DemoRandom& rng) {
 }  // namespace
 
 DemoEntries plant_entries(DemoRandom rng) {
-  DemoRandom plant_rb = rng.fork("plant_rb");
-  DemoRandom phys_bush = rng.fork("phys_bush");
-  DemoRandom cut_zone = rng.fork("cut_zone");
   DemoEntries out = {
-      {"ssl/plants/prop_phys_plant_rb.prop", table_text(kPlantRb, plant_rb, " = ", "\r\n")},
-      {"ssl/plants/phys_bush.cls", table_text(kPhysBush, phys_bush)},
-      {"ssl/plants/prop_cut_zone_controller.prop", table_text(kCutZone, cut_zone, " = ", "\r\n")},
+      {"ssl/plants/prop_phys_plant_rb.prop",
+       table_text(kPlantRb, rng.fork("plant_rb"), " = ", "\r\n")},
+      {"ssl/plants/phys_bush.cls", table_text(kPhysBush, rng.fork("phys_bush"))},
+      {"ssl/plants/prop_cut_zone_controller.prop",
+       table_text(kCutZone, rng.fork("cut_zone"), " = ", "\r\n")},
   };
   for (const Bush& b : kBushes) {
-    DemoRandom stream = rng.fork(b.entry);
-    out.push_back({std::string(kBushPrefix) + std::string(b.entry), bush_file(b, stream)});
+    out.push_back(
+        {std::string(kBushPrefix) + std::string(b.entry), bush_file(b, rng.fork(b.entry))});
   }
   for (std::string_view t : kTrees) {
-    DemoRandom stream = rng.fork(t);
-    out.push_back({std::string(kTreePrefix) + std::string(t), tree_file(t, stream)});
+    out.push_back({std::string(kTreePrefix) + std::string(t), tree_file(t, rng.fork(t))});
   }
   return out;
 }

@@ -107,7 +107,7 @@ std::string WorldText::take() {
   return std::move(out_);
 }
 
-std::string table_text(std::span<const Member> table, DemoRandom& rng, std::string_view separator,
+std::string table_text(std::span<const Member> table, DemoRandom rng, std::string_view separator,
                        std::string_view line_end) {
   return WorldText(separator, line_end).members(table, rng).take();
 }

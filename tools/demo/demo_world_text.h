@@ -95,8 +95,8 @@ class WorldText {
   std::vector<Open> open_;
 };
 
-// A whole file written from one table.
-std::string table_text(std::span<const Member> table, DemoRandom& rng,
+// A whole file written from one table, drawing from its own stream `rng`.
+std::string table_text(std::span<const Member> table, DemoRandom rng,
                        std::string_view separator = "   =   ", std::string_view line_end = "\n");
 
 }  // namespace haulvane::demo::world
