@@ -30,11 +30,12 @@ const CHECK_TIMEOUT_MS = 45_000;
 const START_TIMEOUT_MS = 20_000;
 
 const TITLE = 'Haulvane Editor Suite BETA';
-// Navigation label, route and the heading the area shows.
+// Navigation label, route and the heading the area shows; `available` for the
+// areas this build has (the others say they are missing).
 const AREAS = [
-  { label: 'Home', hash: '#/home', heading: 'Overview' },
-  { label: 'Saves', hash: '#/saves', heading: 'Saves' },
-  { label: 'Vehicles', hash: '#/vehicles', heading: 'Vehicles' },
+  { label: 'Home', hash: '#/home', heading: 'Overview', available: true },
+  { label: 'Saves', hash: '#/saves', heading: 'Saves', available: true },
+  { label: 'Vehicles', hash: '#/vehicles', heading: 'Vehicles', available: true },
   { label: 'Built-in mods', hash: '#/builtin-mods', heading: 'Built-in mods' },
   { label: 'Custom mods', hash: '#/custom-mods', heading: 'Custom mods' },
   { label: 'Configs & snapshots', hash: '#/configs', heading: 'Configs & snapshots' },
@@ -221,6 +222,7 @@ function labelWidth() {
   return ctx.page.locator('.nav-label').first().evaluate((el) => el.getBoundingClientRect().width);
 }
 
+// Pixels the document and the main area are wider than their view (0 or less fits).
 async function horizontalOverflow() {
   return ctx.page.evaluate(() => {
     const doc = document.scrollingElement;
@@ -230,6 +232,15 @@ async function horizontalOverflow() {
       main: main.scrollWidth - main.clientWidth,
     };
   });
+}
+
+// Saves a screenshot of `locator` (default the page) to the screens folder and
+// checks it is not empty.
+async function shot(file, locator, { fullPage = false } = {}) {
+  fs.mkdirSync(SCREENS, { recursive: true });
+  const target = path.join(SCREENS, file);
+  await (locator ?? ctx.page).screenshot({ path: target, ...(fullPage ? { fullPage: true } : {}) });
+  expect(fs.statSync(target).size > 10_000, `${file} looks empty`);
 }
 
 // Runs a file of node unit tests of the page scripts; shows the test names on
@@ -292,7 +303,7 @@ const checks = [
         expectEqual(await navLink(area.label).getAttribute('aria-current'), 'page', `${area.label} marked current`);
         const current = await ctx.page.locator('.nav-link[aria-current="page"]').count();
         expectEqual(current, 1, 'number of links marked current');
-        if (area.hash !== '#/home' && area.hash !== '#/saves' && area.hash !== '#/vehicles') {
+        if (!area.available) {
           const empty = ctx.page.locator('.page-body .empty-state-title');
           await empty.waitFor();
           expect(/not available in this build yet/i.test(await empty.textContent()), `${area.label} says what is missing`);
@@ -691,8 +702,8 @@ const demoStart = {
     await ctx.page.screenshot({ path: path.join(SCREENS, 'home-demo-1200x800.png'), fullPage: true });
   },
 };
-checks.splice(checks.length - 1, 0, demoStart, ...savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, screens: SCREENS }),
-  ...vehiclesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, screens: SCREENS }));
+const harness = { ctx, expect, expectEqual, openArea, runNodeTests, horizontalOverflow, shot };
+checks.splice(checks.length - 1, 0, demoStart, ...savesChecks(harness), ...vehiclesChecks(harness));
 
 // ---------------------------------------------------------------- runner
 

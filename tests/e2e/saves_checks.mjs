@@ -12,17 +12,12 @@ import { decodeSsf1Raw, readCompleteSave } from './save_files.mjs';
 const grouped = (n) => n.toLocaleString('en-US');
 const AUTO_BACKUP = /^SLOT_1_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_auto$/;
 
-// The harness of run.mjs: {ctx, expect, expectEqual, openArea, runNodeTests, screens}.
-export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, screens }) {
+// The harness of run.mjs: {ctx, expect, expectEqual, openArea, runNodeTests, horizontalOverflow, shot}.
+export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, horizontalOverflow, shot: harnessShot }) {
   // before: SLOT_1's document as the demo made it; view: the service's view of it.
   const state = { before: null, view: null, backupName: null, entries: 0 };
   const page = () => ctx.page;
-  const shot = async (file, locator) => {
-    fs.mkdirSync(screens, { recursive: true });
-    const target = path.join(screens, file);
-    await (locator ?? page()).screenshot({ path: target, ...(locator ? {} : { fullPage: true }) });
-    expect(fs.statSync(target).size > 10_000, `${file} looks empty`);
-  };
+  const shot = (file, locator) => harnessShot(file, locator, { fullPage: !locator });
   const editor = () => page().locator('#saves-editor');
   const field = (name) => editor().locator(`input[name="${name}"]`);
   const tab = (label) => editor().getByRole('tab', { name: label });
@@ -316,10 +311,7 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
         try {
           for (const label of ['Maps', 'Trucks', 'Resources']) {
             await tab(label).click();
-            const overflow = await p.evaluate(() => {
-              const main = document.getElementById('app-main');
-              return { document: document.scrollingElement.scrollWidth - window.innerWidth, main: main.scrollWidth - main.clientWidth };
-            });
+            const overflow = await horizontalOverflow();
             expect(overflow.document <= 0 && overflow.main <= 0, `${label} overflows sideways by ${JSON.stringify(overflow)}`);
           }
           await tab('Maps').click();

@@ -94,16 +94,10 @@ function bigPak(demoPak, dir, copies) {
   return { file, vehicles: ids.size * copies };
 }
 
-// The harness of run.mjs: {ctx, expect, expectEqual, openArea, runNodeTests, screens}.
-export function vehiclesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, screens }) {
+// The harness of run.mjs: {ctx, expect, expectEqual, openArea, runNodeTests, horizontalOverflow, shot}.
+export function vehiclesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, horizontalOverflow, shot }) {
   const state = { vehicles: null, vid: null, answer: null, wheel: null, torque: null, radius: null };
   const page = () => ctx.page;
-  const shot = async (file, locator) => {
-    fs.mkdirSync(screens, { recursive: true });
-    const target = path.join(screens, file);
-    await (locator ?? page()).screenshot({ path: target });
-    expect(fs.statSync(target).size > 10_000, `${file} looks empty`);
-  };
   const api = async (route, init) => {
     const response = await fetch(`${ctx.base}${route.replace(/^\//, '')}`, init);
     return { status: response.status, body: await response.json() };
@@ -358,16 +352,12 @@ export function vehiclesChecks({ ctx, expect, expectEqual, openArea, runNodeTest
       name: 'vehicles: at 960×640 the list and every tab of a vehicle fit the window; tables scroll inside their frame',
       async run() {
         const p = page();
-        const overflow = () => p.evaluate(() => {
-          const main = document.getElementById('app-main');
-          return { document: document.scrollingElement.scrollWidth - window.innerWidth, main: main.scrollWidth - main.clientWidth };
-        });
         expect(state.vid, 'no vehicle was opened by the checks before');
         await p.setViewportSize({ width: 960, height: 640 });
         try {
           await openList();
           await listCard().locator('.veh-tile').first().waitFor();
-          let o = await overflow();
+          let o = await horizontalOverflow();
           expect(o.document <= 0 && o.main <= 0, `the list overflows sideways by ${JSON.stringify(o)}`);
           await shot('vehicles-list-960x640.png');
           await p.goto(`${ctx.base}#/vehicles/${state.vid}`);
@@ -375,7 +365,7 @@ export function vehiclesChecks({ ctx, expect, expectEqual, openArea, runNodeTest
           const labels = await editor().getByRole('tab').allTextContents();
           for (const label of labels) {
             await tab(label).click();
-            o = await overflow();
+            o = await horizontalOverflow();
             expect(o.document <= 0 && o.main <= 0, `${label} overflows sideways by ${JSON.stringify(o)}`);
           }
           await tab('Wheels').click();

@@ -2,9 +2,10 @@
 // file dialog. Without the desktop bridge (a plain browser) the button is left out
 // and the path is typed.
 
-import { h } from '../dom.js';
+import { h, replace } from '../dom.js';
 import { icon } from '../icons.js';
 import { hasBridge, pickFile, pickFolder } from '../bridge.js';
+import { errorBox } from './error_box.js';
 
 let fieldCount = 0;
 
@@ -62,4 +63,39 @@ export function createPathField({ label, kind = 'folder', fileTypes, value = '',
       input.value = v ?? '';
     },
   };
+}
+
+// A form of one path field and its submit button, with a status below that the
+// field is described by. On submit: before() may refuse (resolves false); then
+// submit() runs while the form is busy, and a failure marks the field and shows
+// the error (headed `failTitle`) in the status. Returns {el, field, status}.
+export function createPathForm({ className, label, statusClass, submitLabel, field: options, before, submit, failTitle }) {
+  const status = h('div', { class: statusClass, id: statusClass });
+  const button = h('button', { class: 'btn btn-primary', type: 'submit' }, submitLabel);
+  const field = createPathField({ ...options, trailing: button, describedBy: status.id });
+  let busy = false;
+  const el = h('form', {
+    class: className,
+    novalidate: true,
+    'aria-label': label,
+    onsubmit: async (event) => {
+      event.preventDefault();
+      if (busy) return;
+      if (before && !(await before())) return;
+      busy = true;
+      button.disabled = true;
+      el.setAttribute('aria-busy', 'true');
+      try {
+        await submit();
+      } catch (error) {
+        field.input.setAttribute('aria-invalid', 'true');
+        replace(status, errorBox(error, failTitle ? { title: failTitle } : undefined));
+      } finally {
+        busy = false;
+        button.disabled = false;
+        el.removeAttribute('aria-busy');
+      }
+    },
+  }, field.el, status);
+  return { el, field, status };
 }

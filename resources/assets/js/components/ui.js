@@ -22,9 +22,9 @@ export function card({ title, iconName, badge, actions, className, id } = {}, ..
   );
 }
 
-// kind: 'neutral' | 'success' | 'warning' | 'danger' | 'info'
-export function badge(text, kind = 'neutral') {
-  return h('span', { class: ['badge', `badge-${kind}`], text });
+// kind: 'neutral' | 'success' | 'warning' | 'danger' | 'info'; title: a tooltip.
+export function badge(text, kind = 'neutral', { title } = {}) {
+  return h('span', { class: ['badge', `badge-${kind}`], title, text });
 }
 
 // A centred message for an area or a card that has nothing to show yet.

@@ -10,7 +10,7 @@ import { showToast } from '../toast.js';
 import { AREAS, areaHref } from '../areas.js';
 import { errorBox } from '../components/error_box.js';
 import { badge, card, detailRow, emptyState, skeleton } from '../components/ui.js';
-import { createPathField } from '../components/path_field.js';
+import { createPathForm } from '../components/path_field.js';
 
 // The folders of GET /api/app_paths, in the order shown.
 const APP_FOLDERS = [
@@ -245,50 +245,31 @@ function pakSection(info, onState) {
   };
   show(info?.found === true ? info.path : null);
 
-  const status = h('div', { class: 'pak-form-status', id: 'pak-form-status' });
-  const submit = h('button', { class: 'btn btn-primary', type: 'submit' }, 'Set path');
-  const field = createPathField({
-    label: 'Game pak file',
-    kind: 'file',
-    fileTypes: PAK_FILE_TYPES,
-    name: 'pak_path',
-    placeholder: '…\\paks\\client\\default\\default_other.pak',
-    hint: 'default_other.pak lies in the game’s paks\\client\\default folder.',
-    trailing: submit,
-    describedBy: status.id,
-  });
-
-  let busy = false;
-  const form = h('form', {
-    class: 'pak-form',
-    novalidate: true,
-    'aria-label': 'Set the game pak path',
-    onsubmit: async (event) => {
-      event.preventDefault();
-      if (busy) return;
-      busy = true;
-      submit.disabled = true;
-      form.setAttribute('aria-busy', 'true');
-      try {
-        const answer = await apiPost('/api/vehicle/set_pak_path', { path: field.value }, { quiet: true });
-        const path = typeof answer?.path === 'string' ? answer.path : field.value;
-        show(path);
-        onState('found');
-        field.input.removeAttribute('aria-invalid');
-        replace(status, h('div', { class: 'pak-form-success', role: 'status' },
-          icon('check', { size: 16 }),
-          h('span', { text: 'Game pak set. The editor now uses' }),
-          pathText(path)));
-      } catch (error) {
-        field.input.setAttribute('aria-invalid', 'true');
-        replace(status, errorBox(error));
-      } finally {
-        busy = false;
-        submit.disabled = false;
-        form.removeAttribute('aria-busy');
-      }
+  const { el: form, field, status } = createPathForm({
+    className: 'pak-form',
+    label: 'Set the game pak path',
+    statusClass: 'pak-form-status',
+    submitLabel: 'Set path',
+    field: {
+      label: 'Game pak file',
+      kind: 'file',
+      fileTypes: PAK_FILE_TYPES,
+      name: 'pak_path',
+      placeholder: '…\\paks\\client\\default\\default_other.pak',
+      hint: 'default_other.pak lies in the game’s paks\\client\\default folder.',
     },
-  }, field.el, status);
+    submit: async () => {
+      const answer = await apiPost('/api/vehicle/set_pak_path', { path: field.value }, { quiet: true });
+      const path = typeof answer?.path === 'string' ? answer.path : field.value;
+      show(path);
+      onState('found');
+      field.input.removeAttribute('aria-invalid');
+      replace(status, h('div', { class: 'pak-form-success', role: 'status' },
+        icon('check', { size: 16 }),
+        h('span', { text: 'Game pak set. The editor now uses' }),
+        pathText(path)));
+    },
+  });
 
   return installSection('pak', 'Game pak', badgeSlot, summary, details, form);
 }

@@ -8,8 +8,7 @@ import { apiGet, apiPost } from '../api.js';
 import { areaHref } from '../areas.js';
 import { errorBox } from '../components/error_box.js';
 import { skeleton } from '../components/ui.js';
-import { guardLeaving } from '../components/leave_guard.js';
-import { confirmDialog } from './saves/controls.js';
+import { confirmLeave, guardLeaving } from '../components/leave_guard.js';
 import { createFolderCard } from './saves/folder.js';
 import { createSlotEditor } from './saves/editor.js';
 import { createBackupsCard } from './saves/backups.js';
@@ -32,13 +31,7 @@ export async function render({ body, params, signal }) {
   let editor = null;
   const mayLeave = async () => {
     if (!editor?.isDirty()) return true;
-    return confirmDialog({
-      title: 'Leave without saving?',
-      text: `${editor.slot} has changes that are not saved. They will be lost.`,
-      confirmLabel: 'Discard changes',
-      cancelLabel: 'Keep editing',
-      danger: true,
-    });
+    return confirmLeave(editor.slot);
   };
 
   const folder = createFolderCard({
@@ -99,8 +92,7 @@ export async function render({ body, params, signal }) {
     }
   }
   if (signal.aborted) return;
-  if (shown) folder.show({ dir: shown.save_dir, slots: shown.slots });
-  else folder.show({ dir: null, slots: [] });
+  folder.show({ dir: shown?.save_dir, slots: shown?.slots });
   if (!shown && slots.reason) folder.el.querySelector('.saves-folder-status')?.append(errorBox(slots.reason, { title: 'The save folder could not be read' }));
 
   backups.refresh();

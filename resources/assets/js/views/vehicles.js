@@ -7,8 +7,7 @@ import { h, replace } from '../dom.js';
 import { apiGet } from '../api.js';
 import { errorBox } from '../components/error_box.js';
 import { skeleton } from '../components/ui.js';
-import { guardLeaving } from '../components/leave_guard.js';
-import { confirmDialog } from './saves/controls.js';
+import { confirmLeave, guardLeaving } from '../components/leave_guard.js';
 import { createCatalogue } from './vehicles/catalogue.js';
 import { createVehicleEditor } from './vehicles/editor.js';
 
@@ -43,13 +42,7 @@ export async function render({ body, actions, params, signal }) {
 
   const mayLeave = async () => {
     if (!editor.isDirty()) return true;
-    return confirmDialog({
-      title: 'Leave without saving?',
-      text: `${vid} has changes that are not saved. They will be lost.`,
-      confirmLabel: 'Discard changes',
-      cancelLabel: 'Keep editing',
-      danger: true,
-    });
+    return confirmLeave(vid);
   };
   guardLeaving(() => editor.isDirty(), mayLeave, signal);
   await editor.load();

@@ -11,7 +11,7 @@ import { showToast } from '../../toast.js';
 import { errorBox } from '../../components/error_box.js';
 import { badge, card, emptyState, skeleton } from '../../components/ui.js';
 import { changeLogTable } from './changelog.js';
-import { confirmDialog, notice } from './controls.js';
+import { confirmDialog, notice } from '../../components/controls.js';
 import { baseName, formatCount, formatMoney } from './model.js';
 
 // openSlot() names the slot being edited (or null); isDirty() tells whether it has

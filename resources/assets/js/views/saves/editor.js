@@ -10,7 +10,8 @@ import { showToast } from '../../toast.js';
 import { errorBox } from '../../components/error_box.js';
 import { badge, skeleton } from '../../components/ui.js';
 import { changeLogTable } from './changelog.js';
-import { createTabs, confirmDialog, notice } from './controls.js';
+import { createTabs, notice } from '../../components/controls.js';
+import { confirmDiscard, confirmReload, createSaveBar, saveResult } from '../../components/save_bar.js';
 import { buildEditRequest, cloneState, editState, formatCount, formatMoney, sameState } from './model.js';
 import { bulkPanel, difficultyPanel, generalPanel, resourcesPanel, statisticsPanel } from './sections.js';
 import { trucksPanel } from './trucks.js';
@@ -62,7 +63,7 @@ export function createSlotEditor({ catalogue, onLoaded, onSaved, signal }) {
   function changed() {
     if (!state) return;
     for (const tab of TABS) tabs.mark(tab.id, tab.parts.some((p) => !sameState(state[p], baseline[p])));
-    bar.update();
+    updateBar();
   }
 
   function setValid(key, valid) {
@@ -71,7 +72,7 @@ export function createSlotEditor({ catalogue, onLoaded, onSaved, signal }) {
     for (const tab of TABS) {
       if (tab.fields) tabs?.mark(tab.id, [...invalid].some((k) => k.startsWith(tab.fields)), 'tab-invalid');
     }
-    bar?.update();
+    updateBar();
   }
 
   async function open(name) {
@@ -137,55 +138,31 @@ export function createSlotEditor({ catalogue, onLoaded, onSaved, signal }) {
     });
     bar = saveBar();
     replace(content, h('div', { class: 'saves-tabs' }, tabs.list, tabs.panels), bar.el);
-    bar.update();
+    updateBar();
   }
 
   function saveBar() {
-    const status = h('div', { class: 'saves-bar-status', role: 'status' });
-    const error = h('div', { class: 'saves-bar-error' });
-    const backup = h('input', { type: 'checkbox', id: 'saves-do-backup', onchange: () => (prefs.doBackup = backup.checked) });
-    backup.checked = prefs.doBackup;
-    const discard = h('button', { class: 'btn btn-secondary', type: 'button', onclick: discardEdits }, 'Discard changes');
-    const save = h('button', { class: 'btn btn-primary', type: 'button', onclick: () => saveSlot(save, error) }, icon('save', { size: 16 }), 'Save changes');
-    const node = h('div', { class: 'saves-bar' },
-      error,
-      h('div', { class: 'saves-bar-row' },
-        status,
-        h('label', { class: 'saves-check', for: 'saves-do-backup' }, backup, h('span', { text: 'Back up before saving' })),
-        h('div', { class: 'saves-bar-actions' }, discard, save)));
-    return {
-      el: node,
-      update() {
-        const dirty = isDirty();
-        node.classList.toggle('is-dirty', dirty);
-        if (invalid.size > 0) {
-          replace(status, badge('Check the marked fields', 'danger'),
-            h('span', { class: 'muted', text: `${invalid.size} ${invalid.size === 1 ? 'value is' : 'values are'} not valid` }));
-        } else if (dirty) {
-          replace(status, badge('Unsaved changes', 'warning'));
-        } else {
-          replace(status, h('span', { class: 'muted', text: 'No unsaved changes' }));
-        }
-        save.disabled = saving || !dirty || invalid.size > 0;
-        discard.disabled = saving || !dirty;
-      },
-    };
+    return createSaveBar({
+      className: 'saves-bar',
+      backup: { id: 'saves-do-backup', label: 'Back up before saving', checked: prefs.doBackup, onChange: (on) => (prefs.doBackup = on) },
+      saveLabel: 'Save changes',
+      onDiscard: discardEdits,
+      onSave: saveSlot,
+    });
+  }
+
+  function updateBar() {
+    bar?.update({ invalid: invalid.size, dirty: isDirty(), saving });
   }
 
   async function discardEdits() {
-    const ok = await confirmDialog({
-      title: 'Discard your changes?',
-      text: `The values of ${slot} go back to how they were loaded.`,
-      confirmLabel: 'Discard changes',
-      danger: true,
-    });
-    if (ok) show(view);
+    if (await confirmDiscard(slot)) show(view);
   }
 
   async function saveSlot(button, errorSlot) {
     if (saving || !state || invalid.size > 0) return;
     saving = true;
-    bar.update();
+    updateBar();
     const name = slot;
     const request = buildEditRequest(state, baseline, { doBackup: prefs.doBackup, difficultyDefs: catalogue.difficulty_defs ?? [] });
     replace(errorSlot);
@@ -203,38 +180,25 @@ export function createSlotEditor({ catalogue, onLoaded, onSaved, signal }) {
     } finally {
       saving = false;
       button.removeAttribute('aria-busy');
-      bar?.update();
+      updateBar();
     }
   }
 
   function showResult(name, answer) {
     const entries = Array.isArray(answer?.changelog) ? answer.changelog : [];
     const backupName = typeof answer?.backup_name === 'string' ? answer.backup_name : null;
-    const close = h('button', { class: 'icon-button', type: 'button', 'aria-label': 'Close the save result', onclick: () => replace(result) }, icon('close', { size: 16 }));
-    replace(result, h('section', { class: 'saves-result', 'aria-label': 'Save result' },
-      h('header', { class: 'saves-result-head' },
-        h('span', { class: 'saves-result-icon' }, icon('check', { size: 18 })),
-        h('div', { class: 'saves-result-text' },
-          h('div', { class: 'saves-result-title', text: `${name} saved · ${entries.length} ${entries.length === 1 ? 'change' : 'changes'}` }),
-          h('div', { class: 'saves-result-backup muted' }, backupName
-            ? ['Backup made before saving: ', h('span', { class: 'mono', text: backupName })]
-            : 'No backup was made before saving.')),
-        close),
-      changeLogTable(entries, { caption: `Changes saved to ${name}` })));
+    replace(result, saveResult({
+      title: `${name} saved · ${entries.length} ${entries.length === 1 ? 'change' : 'changes'}`,
+      backupLine: backupName ? ['Backup made before saving: ', h('span', { class: 'mono', text: backupName })] : 'No backup was made before saving.',
+      closeLabel: 'Close the save result',
+      onClose: () => replace(result),
+    }, changeLogTable(entries, { caption: `Changes saved to ${name}` })));
   }
 
   // ask: confirm first when there are unsaved edits.
   async function reload({ ask = false, message } = {}) {
     if (!slot) return false;
-    if (ask && isDirty()) {
-      const ok = await confirmDialog({
-        title: 'Discard your changes?',
-        text: `Loading ${slot} again drops the changes you have not saved.`,
-        confirmLabel: 'Discard and reload',
-        danger: true,
-      });
-      if (!ok) return false;
-    }
+    if (ask && isDirty() && !(await confirmReload(slot))) return false;
     const loaded = await load();
     if (loaded && message) {
       const box = h('div');

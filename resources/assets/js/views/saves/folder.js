@@ -7,7 +7,7 @@ import { icon } from '../../icons.js';
 import { apiPost } from '../../api.js';
 import { errorBox } from '../../components/error_box.js';
 import { badge, card, emptyState } from '../../components/ui.js';
-import { createPathField } from '../../components/path_field.js';
+import { createPathForm } from '../../components/path_field.js';
 
 // mayLeave(): resolves false when the user keeps unsaved edits of the open slot.
 // onFolder({dir, slots, changed}) after a folder was set; onOpen(slot) when a slot
@@ -15,57 +15,43 @@ import { createPathField } from '../../components/path_field.js';
 export function createFolderCard({ mayLeave, onFolder, onOpen }) {
   const inUse = h('div', { class: 'saves-folder-in-use' });
   const slotsBody = h('div', { class: 'saves-slots' });
-  const status = h('div', { class: 'saves-folder-status', id: 'saves-folder-status' });
-  const submit = h('button', { class: 'btn btn-primary', type: 'submit' }, 'Use folder');
-  const field = createPathField({
-    label: 'Save folder',
-    kind: 'folder',
-    name: 'save_dir',
-    placeholder: '…\\storage\\steam\\user\\<id>\\Main\\save',
-    hint: 'The folder that holds the SLOT_ folders of the game.',
-    trailing: submit,
-    describedBy: status.id,
-  });
-
   let dir = null;
   let slots = [];
   let openSlot = null;
-  let busy = false;
+  let wanted = null;
+  let changing = false;
 
-  const form = h('form', {
-    class: 'saves-folder-form',
-    novalidate: true,
-    'aria-label': 'Choose the save folder',
-    onsubmit: async (event) => {
-      event.preventDefault();
-      if (busy) return;
-      const wanted = field.value;
+  const { el: form, field, status } = createPathForm({
+    className: 'saves-folder-form',
+    label: 'Choose the save folder',
+    statusClass: 'saves-folder-status',
+    submitLabel: 'Use folder',
+    field: {
+      label: 'Save folder',
+      kind: 'folder',
+      name: 'save_dir',
+      placeholder: '…\\storage\\steam\\user\\<id>\\Main\\save',
+      hint: 'The folder that holds the SLOT_ folders of the game.',
+    },
+    before: async () => {
+      wanted = field.value;
       if (!wanted) {
         field.input.setAttribute('aria-invalid', 'true');
         replace(status, errorBox(new Error('Enter the path of a save folder')));
-        return;
+        return false;
       }
-      const changing = wanted !== dir;
-      if (changing && !(await mayLeave())) return;
-      busy = true;
-      submit.disabled = true;
-      form.setAttribute('aria-busy', 'true');
-      try {
-        const answer = await apiPost('/api/set_dir', { dir: wanted }, { quiet: true });
-        field.input.removeAttribute('aria-invalid');
-        replace(status);
-        show({ dir: wanted, slots: Array.isArray(answer?.slots) ? answer.slots : [] });
-        onFolder({ dir, slots, changed: changing });
-      } catch (error) {
-        field.input.setAttribute('aria-invalid', 'true');
-        replace(status, errorBox(error, { title: 'This folder cannot be used' }));
-      } finally {
-        busy = false;
-        submit.disabled = false;
-        form.removeAttribute('aria-busy');
-      }
+      changing = wanted !== dir;
+      return !changing || mayLeave();
     },
-  }, field.el, status);
+    submit: async () => {
+      const answer = await apiPost('/api/set_dir', { dir: wanted }, { quiet: true });
+      field.input.removeAttribute('aria-invalid');
+      replace(status);
+      show({ dir: wanted, slots: Array.isArray(answer?.slots) ? answer.slots : [] });
+      onFolder({ dir, slots, changed: changing });
+    },
+    failTitle: 'This folder cannot be used',
+  });
 
   function renderInUse() {
     replace(inUse, dir
@@ -125,9 +111,6 @@ export function createFolderCard({ mayLeave, onFolder, onOpen }) {
     setOpen(slot) {
       openSlot = slot;
       renderSlots();
-    },
-    get dir() {
-      return dir;
     },
   };
 }

@@ -4,8 +4,9 @@
 
 import { h, replace } from '../../dom.js';
 import { badge } from '../../components/ui.js';
-import { numberField, switchField } from './controls.js';
-import { formatCount } from './model.js';
+import { switchField } from '../../components/controls.js';
+import { numberField } from './controls.js';
+import { WORLD_FILES, formatCount } from './model.js';
 
 export function mapsPanel(ctx) {
   const loaded = new Map(ctx.view.maps.map((m) => [m.id, m]));
@@ -58,14 +59,10 @@ function mapRow(ctx, map, edit) {
 
 // Which world files of the map the slot holds (the world resets act on them).
 function worldFiles(map) {
-  const present = [
-    ['Fog', map.fogFileExists],
-    ['Terrain', map.terrainFileExists],
-    ['Extrusion', map.extrusionFileExists],
-  ].filter(([, has]) => has);
+  const present = WORLD_FILES.filter((f) => map[f.has]).map((f) => f.name);
   if (present.length === 0) return null;
-  return h('div', { class: 'saves-map-files', 'aria-label': `World files: ${present.map(([t]) => t).join(', ')}` },
-    present.map(([text]) => h('span', { class: 'saves-file-mark is-present', title: `${text} file present`, text })));
+  return h('div', { class: 'saves-map-files', 'aria-label': `World files: ${present.join(', ')}` },
+    present.map((text) => h('span', { class: 'saves-file-mark is-present', title: `${text} file present`, text })));
 }
 
 // Counts as they will be after saving, and the two per-map actions as toggles.

@@ -2,6 +2,8 @@
 // texts, the editable state made from a loaded save view, the edit request sent
 // back to the service, truck filtering and the change-log entries of world resets.
 
+import { matchesQuery } from '../../search.js';
+
 const COUNT = new Intl.NumberFormat('en-US', { maximumFractionDigits: 2 });
 
 // 1250000 -> "1,250,000"; anything that is not a finite number is shown as it is.
@@ -68,12 +70,20 @@ export function editableStats(profileStatistics) {
   return out;
 }
 
-const RESOURCE_KEYS = ['logs', 'steelBeams', 'concrete', 'steelPipes'];
 export const RESOURCES = [
   { key: 'logs', label: 'Logs' },
   { key: 'steelBeams', label: 'Steel beams' },
   { key: 'concrete', label: 'Concrete' },
   { key: 'steelPipes', label: 'Steel pipes' },
+];
+const RESOURCE_KEYS = RESOURCES.map((r) => r.key);
+
+// The per-map world files a slot may hold: the flag of the save view that says
+// it is there and the short name it is shown with.
+export const WORLD_FILES = [
+  { kind: 'fog', name: 'Fog', has: 'fogFileExists' },
+  { kind: 'terrain', name: 'Terrain', has: 'terrainFileExists' },
+  { kind: 'extrusion', name: 'Extrusion', has: 'extrusionFileExists' },
 ];
 
 export const BULK_FLAGS = [
@@ -198,14 +208,12 @@ export const TRUCK_FILTERS = [
 // rows: [{truck (view entry), edit ({count, locked})}]; the filter looks at the
 // edited count and lock so that a row stays where the user expects it.
 export function filterTrucks(rows, { query = '', show = 'all' } = {}) {
-  const words = String(query).toLowerCase().split(/\s+/).filter(Boolean);
   return rows.filter(({ truck, edit }) => {
     if (show === 'owned' && !(edit.count > 0)) return false;
     if (show === 'deployed' && !(truck.deployed > 0)) return false;
     if (show === 'locked' && !edit.locked) return false;
     if (show === 'extra' && !truck.isExtra) return false;
-    const hay = `${truck.name ?? ''} ${truck.id ?? ''}`.toLowerCase();
-    return words.every((w) => hay.includes(w));
+    return matchesQuery(truck, query);
   });
 }
 

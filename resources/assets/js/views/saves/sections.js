@@ -5,7 +5,8 @@
 
 import { h } from '../../dom.js';
 import { detailRow } from '../../components/ui.js';
-import { numberField, selectField, switchField, textField } from './controls.js';
+import { selectField, switchField } from '../../components/controls.js';
+import { numberField, textField } from './controls.js';
 import { BULK_FLAGS, RESOURCES, formatCount, mapLabel, statLabel } from './model.js';
 
 const MAX_WHOLE = 2_147_483_647; // the game keeps these counters as 32-bit values

@@ -5,7 +5,8 @@
 
 import { h } from '../../dom.js';
 import { badge } from '../../components/ui.js';
-import { numberField, selectField, switchField } from './controls.js';
+import { selectField, switchField } from '../../components/controls.js';
+import { numberField } from './controls.js';
 import { TRUCK_FILTERS, filterTrucks, formatCount, lockEditable } from './model.js';
 
 const MAX_COPIES = 99;
@@ -15,7 +16,7 @@ export function trucksPanel(ctx, prefs) {
   const loaded = new Map(ctx.view.trucks.map((t) => [t.id, t]));
   const rows = ctx.state.trucks.map((edit) => {
     const truck = loaded.get(edit.id) ?? { id: edit.id, name: edit.id, count: 0, deployed: 0, deployedMaps: [] };
-    return { truck, edit, el: truckRow(ctx, truck, edit) };
+    return { truck, edit, el: truckRow(ctx, truck, edit, () => apply()) };
   });
 
   const shown = h('span', { class: 'saves-trucks-count', role: 'status' });
@@ -58,13 +59,12 @@ export function trucksPanel(ctx, prefs) {
         h('th', { scope: 'col', text: 'Deployed' }),
         h('th', { scope: 'col', text: 'Lock' }))),
       h('tbody', null, rows.map((r) => r.el), empty))));
-  // Counts change the "Owned" filter and the summary.
-  panel.addEventListener('saves-truck-changed', apply);
   apply();
   return panel;
 }
 
-function truckRow(ctx, truck, edit) {
+// onCount() after the owned count changed: it changes the "Owned" filter and the summary.
+function truckRow(ctx, truck, edit, onCount) {
   const lockCell = h('td', { class: 'saves-lock-cell' });
   const warn = h('div', { class: 'saves-row-note', role: 'status' });
   const lockSwitch = switchField({
@@ -102,7 +102,7 @@ function truckRow(ctx, truck, edit) {
       edit.count = n;
       renderLock();
       ctx.changed();
-      row.dispatchEvent(new Event('saves-truck-changed', { bubbles: true }));
+      onCount();
     },
     onValidity: (valid) => ctx.setValid(`truck.${truck.id}`, valid),
   });

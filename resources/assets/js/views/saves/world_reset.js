@@ -11,14 +11,15 @@ import { showToast } from '../../toast.js';
 import { errorBox } from '../../components/error_box.js';
 import { card } from '../../components/ui.js';
 import { changeLogTable } from './changelog.js';
-import { confirmDialog, nextId } from './controls.js';
-import { baseName, mapLabel, resetChangeEntries, splitMapFile } from './model.js';
+import { confirmDialog, nextId } from '../../components/controls.js';
+import { WORLD_FILES, baseName, mapLabel, resetChangeEntries, splitMapFile } from './model.js';
 
-const ACTIONS = [
-  { kind: 'fog', label: 'Clear fog of war', has: 'fogFileExists', what: 'fog of war', verb: 'cleared' },
-  { kind: 'terrain', label: 'Reset terrain', has: 'terrainFileExists', what: 'terrain deformation', verb: 'reset' },
-  { kind: 'extrusion', label: 'Reset extrusion', has: 'extrusionFileExists', what: 'extrusion', verb: 'reset' },
-];
+const RESETS = {
+  fog: { label: 'Clear fog of war', what: 'fog of war', verb: 'cleared' },
+  terrain: { label: 'Reset terrain', what: 'terrain deformation', verb: 'reset' },
+  extrusion: { label: 'Reset extrusion', what: 'extrusion', verb: 'reset' },
+};
+const ACTIONS = WORLD_FILES.map((f) => ({ ...f, ...RESETS[f.kind] }));
 
 // onBackup() runs after a backup was made, so the backup list can show it.
 export function createWorldResetCard({ catalogue, onBackup, signal }) {
@@ -52,11 +53,11 @@ export function createWorldResetCard({ catalogue, onBackup, signal }) {
       const id = nextId('reset-map');
       const box = h('input', { type: 'checkbox', id, onchange: sync });
       boxes.set(m.id, box);
-      const files = ACTIONS.filter((a) => m[a.has]).map((a) => a.kind);
+      const files = WORLD_FILES.filter((f) => m[f.has]);
       return h('li', { class: 'saves-reset-map', dataset: { map: m.id } },
         h('label', { for: id, class: 'saves-check' }, box, h('span', { text: m.label || mapLabel(m.id, catalogue.map_labels) })),
         h('span', { class: 'saves-reset-files' }, files.length
-          ? files.map((kind) => h('span', { class: 'saves-file-mark is-present', text: { fog: 'Fog', terrain: 'Terrain', extrusion: 'Extrusion' }[kind] }))
+          ? files.map((f) => h('span', { class: 'saves-file-mark is-present', text: f.name }))
           : h('span', { class: 'muted small', text: 'No world files' })));
     })));
     sync();

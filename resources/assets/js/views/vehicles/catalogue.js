@@ -170,7 +170,7 @@ export function createCatalogue({ actions, signal, prefs }) {
         h('span', { class: 'veh-tile-text' },
           h('span', { class: 'veh-tile-name', text: v.name || v.id }),
           h('span', { class: 'veh-tile-id mono', text: v.id })),
-        h('span', { class: 'veh-tile-marks' }, vehicleMarks(v).map((m) => h('span', { class: ['badge', `badge-${m.kind}`], title: m.title, text: m.text })))));
+        h('span', { class: 'veh-tile-marks' }, vehicleMarks(v).map((m) => badge(m.text, m.kind, { title: m.title })))));
   }
 
   async function run(kind) {

@@ -4,7 +4,7 @@
 // whose cells are values. Each control reports every change through onEdit.
 
 import { h, replace } from '../../dom.js';
-import { nextId, switchField } from '../saves/controls.js';
+import { nextId, switchField } from '../../components/controls.js';
 import { compareWithDefault, formatValue, parseInput, sameValue, storedForm } from './model.js';
 
 const NO_VALUE_TITLE = 'This vehicle’s file has no such value, so there is nothing to change';

@@ -12,10 +12,11 @@ import { showToast } from '../../toast.js';
 import { areaHref } from '../../areas.js';
 import { errorBox } from '../../components/error_box.js';
 import { badge, skeleton } from '../../components/ui.js';
-import { confirmDialog, createTabs, notice, selectField } from '../saves/controls.js';
+import { createTabs, selectField } from '../../components/controls.js';
+import { confirmDiscard, confirmReload, createSaveBar, saveResult } from '../../components/save_bar.js';
 import { TABS } from './fields_table.js';
 import { fieldGroup, fieldTable, valueControl } from './controls.js';
-import { allFields, buildSaveRequest, countChanges, vehicleFields, vehicleMarks } from './model.js';
+import { allFields, buildSaveRequest, countChanges, frictionFields, tableFields, vehicleFields, vehicleMarks } from './model.js';
 
 // vid: the vehicle id; catalogue: {init, vehicle (its list record or null)}.
 export function createVehicleEditor({ vid, catalogue, signal }) {
@@ -31,7 +32,6 @@ export function createVehicleEditor({ vid, catalogue, signal }) {
       h('div', { class: 'veh-heading' }, titleEl, catalogue.vehicle?.name && catalogue.vehicle.name !== vid ? h('span', { class: 'veh-id mono', text: vid }) : null),
       h('div', { class: 'card-actions' }, reloadButton)),
     h('div', { class: 'card-body' }, summary, result, content));
-  el.addEventListener('veh-sound', () => changed());
 
   const prefs = { tab: TABS[0].id, doBackup: true };
   let answer = null;
@@ -82,7 +82,7 @@ export function createVehicleEditor({ vid, catalogue, signal }) {
       controls.set(field.key, control);
       return control;
     };
-    const panels = buildPanels(shown, make);
+    const panels = buildPanels(shown, make, changed);
     sound = panels.sound;
     const present = TABS.filter((t) => panels.byTab[t.id]);
     tabs = createTabs(present.map((t) => ({ id: t.id, label: t.label, panel: panels.byTab[t.id] })), {
@@ -104,7 +104,7 @@ export function createVehicleEditor({ vid, catalogue, signal }) {
     const differing = allFields(shown).filter((f) => f.status === 'differs').length;
     replace(summary,
       v?.category ? badge(v.category, 'neutral') : null,
-      vehicleMarks(v).map((m) => h('span', { class: ['badge', `badge-${m.kind}`], title: m.title, text: m.text })),
+      vehicleMarks(v).map((m) => badge(m.text, m.kind, { title: m.title })),
       shown.sound.current ? h('span', { class: 'veh-summary-item' }, 'Engine sound ', h('span', { class: 'mono', text: shown.sound.current })) : null,
       h('span', { class: 'veh-summary-item', dataset: { differing: String(differing) } },
         differing === 0 ? 'All values as by default' : `${differing} ${differing === 1 ? 'value differs' : 'values differ'} from the defaults`));
@@ -119,52 +119,27 @@ export function createVehicleEditor({ vid, catalogue, signal }) {
       tabs.mark(tab, edited);
       tabs.mark(tab, list.some((c) => !c.valid), 'tab-invalid');
     }
-    bar?.update();
+    updateBar();
   }
 
   function saveBar() {
-    const status = h('div', { class: 'saves-bar-status', role: 'status' });
-    const error = h('div', { class: 'saves-bar-error' });
-    const backup = h('input', { type: 'checkbox', id: 'veh-do-backup', onchange: () => (prefs.doBackup = backup.checked) });
-    backup.checked = prefs.doBackup;
-    const discard = h('button', { class: 'btn btn-secondary', type: 'button', onclick: discardEdits }, 'Discard changes');
-    const save = h('button', { class: 'btn btn-primary', type: 'button', onclick: () => saveVehicle(save, error) }, icon('save', { size: 16 }), 'Save');
-    const node = h('div', { class: 'saves-bar veh-bar' },
-      error,
-      h('div', { class: 'saves-bar-row' },
-        status,
-        h('label', { class: 'saves-check', for: 'veh-do-backup', title: 'Keep the old values in a vehicle backup before writing' }, backup, h('span', { text: 'Back up first' })),
-        h('div', { class: 'saves-bar-actions' }, discard, save)));
-    return {
-      el: node,
-      error,
-      update() {
-        const invalid = invalidCount();
-        const count = countChanges(request());
-        const dirty = invalid > 0 || count > 0;
-        node.classList.toggle('is-dirty', dirty);
-        if (invalid > 0) {
-          replace(status, badge('Check the marked fields', 'danger'),
-            h('span', { class: 'muted', text: `${invalid} ${invalid === 1 ? 'value is' : 'values are'} not valid` }));
-        } else if (count > 0) {
-          replace(status, badge('Unsaved changes', 'warning'), h('span', { class: 'muted', text: `${count} ${count === 1 ? 'value' : 'values'} changed` }));
-        } else {
-          replace(status, h('span', { class: 'muted', text: 'No unsaved changes' }));
-        }
-        save.disabled = saving || count === 0 || invalid > 0;
-        discard.disabled = saving || !dirty;
-      },
-    };
+    return createSaveBar({
+      className: 'saves-bar veh-bar',
+      backup: { id: 'veh-do-backup', label: 'Back up first', title: 'Keep the old values in a vehicle backup before writing', checked: prefs.doBackup, onChange: (on) => (prefs.doBackup = on) },
+      saveLabel: 'Save',
+      onDiscard: discardEdits,
+      onSave: saveVehicle,
+    });
+  }
+
+  function updateBar() {
+    const invalid = invalidCount();
+    const count = countChanges(request());
+    bar?.update({ invalid, dirty: invalid > 0 || count > 0, saving, count });
   }
 
   async function discardEdits() {
-    const ok = await confirmDialog({
-      title: 'Discard your changes?',
-      text: `The values of ${vid} go back to how they were loaded.`,
-      confirmLabel: 'Discard changes',
-      danger: true,
-    });
-    if (ok) show(answer);
+    if (await confirmDiscard(vid)) show(answer);
   }
 
   async function saveVehicle(button, errorSlot) {
@@ -172,7 +147,7 @@ export function createVehicleEditor({ vid, catalogue, signal }) {
     const body = request();
     if (countChanges(body) === 0) return;
     saving = true;
-    bar.update();
+    updateBar();
     replace(errorSlot);
     button.setAttribute('aria-busy', 'true');
     try {
@@ -188,40 +163,33 @@ export function createVehicleEditor({ vid, catalogue, signal }) {
     } finally {
       saving = false;
       button.removeAttribute('aria-busy');
-      bar?.update();
+      updateBar();
     }
   }
 
   function showResult(message, body) {
     const count = countChanges(body);
-    const close = h('button', { class: 'icon-button', type: 'button', 'aria-label': 'Close the save message', onclick: () => replace(result) }, icon('close', { size: 16 }));
-    replace(result, h('section', { class: 'saves-result veh-save-result', 'aria-label': 'Save result' },
-      h('header', { class: 'saves-result-head' },
-        h('span', { class: 'saves-result-icon' }, icon('check', { size: 18 })),
-        h('div', { class: 'saves-result-text' },
-          h('div', { class: 'saves-result-title veh-save-message', text: message }),
-          h('div', { class: 'saves-result-backup muted', text: `${count} ${count === 1 ? 'value' : 'values'} written. ${body.do_backup ? 'The old values were kept in a vehicle backup first.' : 'No backup was made.'}` })),
-        close)));
+    replace(result, saveResult({
+      className: 'veh-save-result',
+      titleClass: 'veh-save-message',
+      title: message,
+      backupLine: `${count} ${count === 1 ? 'value' : 'values'} written. ${body.do_backup ? 'The old values were kept in a vehicle backup first.' : 'No backup was made.'}`,
+      closeLabel: 'Close the save message',
+      onClose: () => replace(result),
+    }));
   }
 
   async function reload({ ask = false } = {}) {
-    if (ask && isDirty()) {
-      const ok = await confirmDialog({
-        title: 'Discard your changes?',
-        text: `Loading ${vid} again drops the changes you have not saved.`,
-        confirmLabel: 'Discard and reload',
-        danger: true,
-      });
-      if (!ok) return false;
-    }
+    if (ask && isDirty() && !(await confirmReload(vid))) return false;
     return load();
   }
 
-  return { el, load, isDirty, get vid() { return vid; } };
+  return { el, load, isDirty };
 }
 
-// The tab panels: {byTab: {tab: node}, keys: {tab: [field keys]}, sound}.
-function buildPanels(shown, make) {
+// The tab panels: {byTab: {tab: node}, keys: {tab: [field keys]}, sound};
+// onSound() after the engine sound set is changed.
+function buildPanels(shown, make, onSound) {
   const byTab = {};
   const keys = {};
   const add = (tab, ...nodes) => {
@@ -238,11 +206,10 @@ function buildPanels(shown, make) {
     tracked(g.tab, g.fields);
     return fieldGroup({ title: g.title, id: g.id, fields: g.fields, make, intro });
   };
-  const tableFields = (table) => table.rows.flatMap((r) => table.columns.map((c) => r.cells[c.key]).filter(Boolean));
   const groupsOf = (tab) => shown.groups.filter((g) => g.tab === tab);
 
   // Engine & drivetrain, with the engine sound set.
-  const sound = soundControl(shown.sound);
+  const sound = soundControl(shown.sound, onSound);
   add('engine', groupsOf('engine').map((g) => group(g)), sound.el);
 
   // Gearbox: parameters and the forward gears.
@@ -278,8 +245,7 @@ function buildPanels(shown, make) {
   for (const wheel of shown.wheels) {
     tracked('wheels', wheel.fields);
     const friction = wheel.friction;
-    const frictionFields = friction.surfaces.flatMap((s) => friction.columns.map((c) => friction.cells[`${s.key}|${c.key}`]).filter(Boolean));
-    tracked('wheels', frictionFields);
+    tracked('wheels', frictionFields(friction));
     add('wheels', h('section', { class: 'veh-wheel', dataset: { wheel: wheel.name }, 'aria-label': `Wheel ${wheel.name}` },
       h('header', { class: 'veh-wheel-head' },
         h('h3', { class: 'veh-group-title', text: `Wheel ${wheel.name}` }),
@@ -312,11 +278,14 @@ function section(title, className, ...body) {
 
 // The engine sound set: chosen from the prefixes the defaults know. Without
 // quoted sound names in the file there is nothing the service can rename.
-function soundControl(s) {
+function soundControl(s, onChange) {
   const loaded = s.current;
   const options = s.options.map((p) => ({ value: p, label: p === s.default ? `${p} (default)` : p }));
   if (!loaded) options.unshift({ value: '', label: 'No engine sound in this vehicle’s file' });
-  const select = selectField({ label: 'Engine sound set', options, value: loaded ?? '', onChange: () => select.select.dispatchEvent(new Event('veh-sound', { bubbles: true })) });
+  const select = selectField({ label: 'Engine sound set', options, value: loaded ?? '', onChange: () => {
+    mark();
+    onChange();
+  } });
   select.select.disabled = !loaded;
   select.select.name = 'engineSoundPrefix';
   const note = h('div', { class: 'veh-note' });
@@ -334,6 +303,5 @@ function soundControl(s) {
   const el = h('section', { class: 'veh-group', dataset: { group: 'sound' }, 'aria-label': 'Engine sound' },
     h('h3', { class: 'veh-group-title', text: 'Engine sound' }),
     h('div', { class: 'veh-grid' }, select.el));
-  el.addEventListener('veh-sound', mark);
-  return { el, select: select.select, loaded, mark };
+  return { el, select: select.select, loaded };
 }

@@ -2,9 +2,8 @@
 // list grouped by category, typed input read back into game values, the fields
 // of a loaded vehicle with their dot paths and defaults, and the save request.
 
+import { matchesQuery } from '../../search.js';
 import { FRICTION_BASE, MAIN_GROUPS, SLOT_COLUMNS, SUSPENSION_COLUMNS, GEAR_COLUMNS, COM_PATH, RB, GB, wheelFieldInfo } from './fields_table.js';
-
-export { COM_PATH } from './fields_table.js';
 
 // ---------------------------------------------------------------- the list
 
@@ -12,14 +11,6 @@ export { COM_PATH } from './fields_table.js';
 // only a manifest names goes after these, "Other" always last.
 export const CATEGORY_ORDER = ['Scouts', 'Cargo', 'Logging', 'Road Works', 'Cranes', 'Special'];
 const OTHER = 'Other';
-
-const words = (query) => String(query ?? '').toLowerCase().split(/\s+/).filter(Boolean);
-
-// Every word of the query occurs in the name or the id, in any letter case.
-export function matchesQuery(vehicle, query) {
-  const hay = `${vehicle?.name ?? ''} ${vehicle?.id ?? ''}`.toLowerCase();
-  return words(query).every((w) => hay.includes(w));
-}
 
 function categoryRank(name) {
   const at = CATEGORY_ORDER.indexOf(name);
@@ -233,6 +224,9 @@ function makeField({ wheel = null, path, label, unit, value, defaults, exported 
   };
 }
 
+// A table row's cells by column: make(column, value) for a scalar member, else null.
+const cellsOf = (columns, obj, make) => Object.fromEntries(columns.map((c) => [c.key, isScalar(obj[c.key]) ? make(c, obj[c.key]) : null]));
+
 const pick = (obj, key) => key.split('.').reduce((o, k) => (isObject(o) ? o[k] : undefined), obj);
 
 // Everything the vehicle page shows, from the load answer:
@@ -257,7 +251,7 @@ export function vehicleFields(answer, { soundPrefixes = [] } = {}) {
     const fields = [];
     for (const f of group.fields) {
       const value = pick(a[group.id], f.key);
-      if (value === undefined || !isScalar(value)) continue;
+      if (!isScalar(value)) continue;
       fields.push(main(f.path, f.label, f.unit, value));
     }
     if (fields.length) groups.push({ id: group.id, title: group.title, tab: group.tab, fields });
@@ -267,18 +261,14 @@ export function vehicleFields(answer, { soundPrefixes = [] } = {}) {
     columns: GEAR_COLUMNS,
     rows: (Array.isArray(a.gears) ? a.gears : []).filter(isObject).map((gear, i) => ({
       label: `Gear ${i + 1}`,
-      cells: Object.fromEntries(GEAR_COLUMNS.map((c) => [c.key, gear[c.key] === undefined || !isScalar(gear[c.key])
-        ? null
-        : main(`${GB}gears.[${i}].${c.field}`, `${c.label}, gear ${i + 1}`, c.unit, gear[c.key])])),
+      cells: cellsOf(GEAR_COLUMNS, gear, (c, value) => main(`${GB}gears.[${i}].${c.field}`, `${c.label}, gear ${i + 1}`, c.unit, value)),
     })),
   };
 
   const s = isObject(a.suspension) ? a.suspension : {};
   const suspensionRow = (label, obj, base) => ({
     label,
-    cells: Object.fromEntries(SUSPENSION_COLUMNS.map((c) => [c.key, obj[c.key] === undefined || !isScalar(obj[c.key])
-      ? null
-      : main(`${base}.${c.key}`, `${c.label}, ${label.toLowerCase()}`, c.unit, obj[c.key])])),
+    cells: cellsOf(SUSPENSION_COLUMNS, obj, (c, value) => main(`${base}.${c.key}`, `${c.label}, ${label.toLowerCase()}`, c.unit, value)),
   });
   const suspension = { type: s.type === 'axleCollection' ? 'axleCollection' : 'set', columns: SUSPENSION_COLUMNS, rows: [] };
   if (suspension.type === 'axleCollection') {
@@ -299,9 +289,7 @@ export function vehicleFields(answer, { soundPrefixes = [] } = {}) {
       geomName: typeof slot.geomName === 'string' ? slot.geomName : '',
       side: [slot.isRear === true ? 'Rear' : slot.isRear === false ? 'Front' : '', slot.isRightSided === true ? 'right' : slot.isRightSided === false ? 'left' : '']
         .filter(Boolean).join(', '),
-      cells: Object.fromEntries(SLOT_COLUMNS.map((c) => [c.key, slot[c.key] === undefined || !isScalar(slot[c.key])
-        ? null
-        : main(`${RB}wheelSlotWithDescs.[${slot.index}].${c.key}`, `${c.label}, slot ${slot.index + 1}`, c.unit, slot[c.key])])),
+      cells: cellsOf(SLOT_COLUMNS, slot, (c, value) => main(`${RB}wheelSlotWithDescs.[${slot.index}].${c.key}`, `${c.label}, slot ${slot.index + 1}`, c.unit, value)),
     })),
   };
 
@@ -343,23 +331,20 @@ export function vehicleFields(answer, { soundPrefixes = [] } = {}) {
   return { groups, gears, suspension, slots, wheels, sound };
 }
 
+// The fields of a table ({columns, rows}), row by row.
+export const tableFields = (table) => table.rows.flatMap((r) => table.columns.map((c) => r.cells[c.key]).filter(Boolean));
+
+// The fields of a wheel's friction table, surface by surface.
+export const frictionFields = (friction) =>
+  friction.surfaces.flatMap((s) => friction.columns.map((c) => friction.cells[`${s.key}|${c.key}`]).filter(Boolean));
+
 // Every field of vehicleFields' result, in the order the page shows them.
 export function allFields(shown) {
-  const out = [];
-  for (const g of shown.groups) out.push(...g.fields);
-  for (const table of [shown.gears, shown.suspension, shown.slots]) {
-    for (const row of table.rows) for (const c of table.columns) if (row.cells[c.key]) out.push(row.cells[c.key]);
-  }
-  for (const w of shown.wheels) {
-    out.push(...w.fields);
-    for (const s of w.friction.surfaces) {
-      for (const c of w.friction.columns) {
-        const cell = w.friction.cells[`${s.key}|${c.key}`];
-        if (cell) out.push(cell);
-      }
-    }
-  }
-  return out;
+  return [
+    ...shown.groups.flatMap((g) => g.fields),
+    ...[shown.gears, shown.suspension, shown.slots].flatMap(tableFields),
+    ...shown.wheels.flatMap((w) => [...w.fields, ...frictionFields(w.friction)]),
+  ];
 }
 
 // ---------------------------------------------------------------- the save request

@@ -1,0 +1,137 @@
+// Form controls and messages shared by the screens: switches, selects, tabs, an
+// accessible confirmation dialog and inline notices. Ids come from one counter,
+// so controls of different screens never share one.
+
+import { h, replace } from '../dom.js';
+import { icon } from '../icons.js';
+
+let uid = 0;
+export const nextId = (prefix) => `${prefix}-${++uid}`;
+
+// A checkbox shown as a switch. `label` is visible; `ariaLabel` alone names a
+// bare switch (table cells). `description` is read with it.
+export function switchField({ label, ariaLabel, checked = false, disabled = false, onChange, description, title }) {
+  const id = nextId('switch');
+  const input = h('input', {
+    class: 'switch-input',
+    type: 'checkbox',
+    role: 'switch',
+    id,
+    disabled,
+    'aria-label': label ? null : ariaLabel,
+    'aria-describedby': description ? `${id}-desc` : null,
+    onchange: () => onChange?.(input.checked),
+  });
+  input.checked = checked;
+  return {
+    el: h('label', { class: ['switch', !label && 'switch-bare'], for: id, title: title ?? null },
+      input,
+      h('span', { class: 'switch-track', 'aria-hidden': 'true' }, h('span', { class: 'switch-thumb' })),
+      label ? h('span', { class: 'switch-label', text: label }) : null,
+      description ? h('span', { class: 'visually-hidden', id: `${id}-desc`, text: description }) : null),
+    input,
+  };
+}
+
+export function selectField({ label, ariaLabel, options, value, onChange }) {
+  const id = nextId('select');
+  const select = h('select', { class: 'input select', id, 'aria-label': label ? null : ariaLabel, onchange: () => onChange?.(select.value) },
+    options.map((o) => h('option', { value: String(o.value), text: o.label })));
+  select.value = String(value);
+  return {
+    el: label ? h('div', { class: 'field' }, h('label', { class: 'field-label', for: id, text: label }), select) : select,
+    select,
+  };
+}
+
+// Tabs: [{id, label, panel (node), count?}]; arrow keys move between tabs.
+// onSelect(id) hears every change.
+export function createTabs(tabs, { selected, onSelect, label = 'Sections' } = {}) {
+  const base = nextId('tabs');
+  const buttons = new Map();
+  const panels = new Map();
+  const list = h('div', { class: 'tab-list', role: 'tablist', 'aria-label': label });
+  for (const tab of tabs) {
+    const button = h('button', {
+      class: 'tab',
+      type: 'button',
+      role: 'tab',
+      id: `${base}-${tab.id}-tab`,
+      'aria-controls': `${base}-${tab.id}`,
+      dataset: { tab: tab.id },
+      onclick: () => select(tab.id, true),
+      onkeydown: (event) => {
+        const ids = tabs.map((t) => t.id);
+        const at = ids.indexOf(tab.id);
+        const to = { ArrowRight: at + 1, ArrowLeft: at - 1, Home: 0, End: ids.length - 1 }[event.key];
+        if (to === undefined) return;
+        event.preventDefault();
+        select(ids[(to + ids.length) % ids.length], true);
+      },
+    }, h('span', { text: tab.label }), h('span', { class: 'tab-mark', 'aria-hidden': 'true' }));
+    buttons.set(tab.id, button);
+    list.append(button);
+    panels.set(tab.id, h('div', { class: 'tab-panel', role: 'tabpanel', id: `${base}-${tab.id}`, 'aria-labelledby': button.id, tabindex: '0' }, tab.panel));
+  }
+  function select(id, focus = false) {
+    if (!buttons.has(id)) id = tabs[0].id;
+    for (const [tabId, button] of buttons) {
+      const on = tabId === id;
+      button.setAttribute('aria-selected', String(on));
+      button.tabIndex = on ? 0 : -1;
+      panels.get(tabId).hidden = !on;
+    }
+    if (focus) buttons.get(id).focus();
+    onSelect?.(id);
+  }
+  select(selected ?? tabs[0].id);
+  return {
+    list,
+    panels: [...panels.values()],
+    select,
+    // Marks a tab as holding unsaved edits ('tab-changed') or invalid values ('tab-invalid').
+    mark(id, on, className = 'tab-changed') {
+      buttons.get(id)?.classList.toggle(className, !!on);
+    },
+  };
+}
+
+// A modal question. Resolves true when the user confirms, false on Cancel, Escape
+// or a click outside. Focus returns to where it was.
+export function confirmDialog({ title, text, confirmLabel = 'Confirm', cancelLabel = 'Cancel', danger = false, details }) {
+  return new Promise((resolve) => {
+    const titleId = nextId('dialog-title');
+    const textId = nextId('dialog-text');
+    const before = document.activeElement;
+    const cancel = h('button', { class: 'btn btn-secondary', type: 'button', onclick: () => dialog.close('cancel') }, cancelLabel);
+    const confirm = h('button', { class: ['btn', danger ? 'btn-danger' : 'btn-primary'], type: 'button', onclick: () => dialog.close('confirm') }, confirmLabel);
+    const dialog = h(
+      'dialog',
+      { class: 'saves-dialog', 'aria-labelledby': titleId, 'aria-describedby': textId },
+      h('div', { class: 'saves-dialog-head' },
+        h('span', { class: ['saves-dialog-icon', danger && 'is-danger'] }, icon(danger ? 'alert' : 'info', { size: 20 })),
+        h('h2', { class: 'saves-dialog-title', id: titleId, text: title })),
+      h('div', { class: 'saves-dialog-text', id: textId }, (Array.isArray(text) ? text : [text]).filter(Boolean).map((t) => h('p', { text: t }))),
+      details ?? null,
+      h('div', { class: 'saves-dialog-actions' }, cancel, confirm),
+    );
+    dialog.addEventListener('click', (event) => {
+      if (event.target === dialog) dialog.close('cancel'); // the backdrop
+    });
+    dialog.addEventListener('close', () => {
+      dialog.remove();
+      if (before && typeof before.focus === 'function' && before.isConnected) before.focus();
+      resolve(dialog.returnValue === 'confirm');
+    });
+    document.body.append(dialog);
+    dialog.showModal();
+    (danger ? cancel : confirm).focus();
+  });
+}
+
+// A short inline message ('success' | 'info' | 'warning') that replaces `target`'s content.
+export function notice(target, kind, ...content) {
+  replace(target, h('div', { class: ['saves-notice', `saves-notice-${kind}`], role: 'status' },
+    icon(kind === 'success' ? 'check' : kind === 'warning' ? 'alert' : 'info', { size: 18 }),
+    h('div', { class: 'saves-notice-text' }, content)));
+}
