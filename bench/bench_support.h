@@ -41,6 +41,7 @@ inline double seconds_since(std::chrono::steady_clock::time_point t0) {
 inline Environment bench_environment(const std::filesystem::path& app_data,
                                      const std::filesystem::path& resources) {
   Environment env = Environment::from_process(resources);
+  env.desktop = std::make_shared<platform::SystemDesktop>();
   env.local_appdata = app_data;
   env.home = app_data;
   std::filesystem::create_directories(app_data);

@@ -34,12 +34,10 @@ using haulvane::bench::seconds_since;
 // Runs a stream producer with a sink that keeps only the last event.
 Json last_event(const std::function<void(app::EventSink&)>& producer) {
   std::string last;
-  httplib::DataSink sink;
-  sink.write = [&](const char* data, std::size_t n) {
-    last.assign(data, n);
+  app::LineEventSink events([&](std::string_view line) {
+    last.assign(line);
     return true;
-  };
-  app::EventSink events(sink);
+  });
   producer(events);
   if (!last.starts_with("data: ")) return nullptr;
   return json_text::parse(std::string_view(last).substr(6, last.size() - 8));

@@ -5,7 +5,18 @@
 #include "save/save_routes.h"
 #include "vehicle/vehicle_routes.h"
 
+#include <stdexcept>
+
 namespace haulvane {
+
+namespace {
+
+platform::Desktop& required_desktop(const Environment& env) {
+  if (!env.desktop) throw std::invalid_argument("The Editor needs a desktop in its Environment");
+  return *env.desktop;
+}
+
+}  // namespace
 
 Editor::Editor(Environment env)
     : env_(std::move(env)),
@@ -16,13 +27,14 @@ Editor::Editor(Environment env)
       page_(env_.resource_root / "editor" / "templates" / "index.html"),
       pak_(locator_, pak_touch_log_),
       saves_(env_, paths_, settings_, locator_),
-      vehicles_(env_, paths_, locator_, pak_, pak_touch_log_) {
+      vehicles_(env_, paths_, locator_, pak_, pak_touch_log_),
+      shell_{page_, paths_, required_desktop(env_)} {
   pak_touch_log_.setup(app::PakTouchLog::file_under(env_.local_or_home()));
-  app::register_app_routes(http_, *this);
-  discovery::register_discovery_routes(http_, *this);
-  save::register_save_routes(http_, *this);
-  vehicle::register_vehicle_catalogue_routes(http_, *this);
-  vehicle::register_vehicle_routes(http_, *this);
+  app::register_app_routes(http_, shell_);
+  discovery::register_discovery_routes(http_, locator_);
+  save::register_save_routes(http_, saves_);
+  vehicle::register_vehicle_catalogue_routes(http_, vehicles_);
+  vehicle::register_vehicle_routes(http_, vehicles_);
 }
 
 }  // namespace haulvane

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "app/app_routes.h"
 #include "app/http_app.h"
 #include "app/page_assets.h"
 #include "app/pak_touch_log.h"
@@ -51,6 +52,7 @@ class Editor {
   pak::PakService pak_;
   save::SaveEditor saves_;
   vehicle::VehicleEditor vehicles_;
+  app::AppShell shell_;
   app::HttpApp http_;
 };
 

@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
   }
 
   haulvane::Environment env = haulvane::Environment::from_process(resources);
+  env.desktop = std::make_shared<haulvane::platform::SystemDesktop>();
   std::optional<haulvane::demo::DemoInstallation> demo;
   if (opts.demo) {
     demo = open_demo(opts.demo_reset, resources);
@@ -176,6 +177,9 @@ int main(int argc, char** argv) {
   };
 
   if (!opts.no_window) {
+    // bind() above already queues the window's first request, so this pause is
+    // not needed for correctness; it gives the server thread a head start before
+    // the browser engine's start-up takes the machine's cores for a while.
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     haulvane::platform::WindowOptions window_options;
     window_options.title = "Haulvane Editor Suite BETA";

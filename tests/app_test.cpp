@@ -135,7 +135,7 @@ TEST_F(AppRoutesTest, HostAndOriginGuard) {
 
 TEST_F(AppRoutesTest, RouterBindsSegmentAndPathParameters) {
   start([](Editor& e) {
-    auto echo = [](const app::RouteRequest& req, httplib::Response& res) {
+    auto echo = [](const app::Request& req, app::Response& res) {
       JsonObject o;
       for (const char* name : {"a", "b", "rest"}) {
         try {
@@ -177,10 +177,10 @@ TEST_F(AppRoutesTest, RouterBindsSegmentAndPathParameters) {
 
 TEST_F(AppRoutesTest, RouteFailuresBecomeErrorAnswers) {
   start([](Editor& e) {
-    e.http().get("/t/api_error", [](const app::RouteRequest&, httplib::Response&) {
+    e.http().get("/t/api_error", [](const app::Request&, app::Response&) {
       throw ApiError(404, "Nothing here", JsonObject{{"hint", "Try again"}});
     });
-    e.http().get("/t/throws", [](const app::RouteRequest&, httplib::Response&) {
+    e.http().get("/t/throws", [](const app::Request&, app::Response&) {
       throw std::runtime_error("disk on fire");
     });
   });
@@ -368,7 +368,7 @@ TEST_F(AppRoutesTest, ServesTheShippedPageAndItsAssets) {
 TEST_F(AppRoutesTest, EventStreamWritesExactlyTheEvents) {
   app::CancelFlag cancel;
   start([&cancel](Editor& e) {
-    e.http().get("/t/stream", [&cancel](const app::RouteRequest&, httplib::Response& res) {
+    e.http().get("/t/stream", [&cancel](const app::Request&, app::Response& res) {
       cancel.clear();
       app::start_event_stream(res, [&cancel](app::EventSink& events) {
         events.send(JsonObject{{"type", "start"}, {"total", 3}});
@@ -383,7 +383,7 @@ TEST_F(AppRoutesTest, EventStreamWritesExactlyTheEvents) {
         }
       });
     });
-    e.http().get("/t/stream_fails", [](const app::RouteRequest&, httplib::Response& res) {
+    e.http().get("/t/stream_fails", [](const app::Request&, app::Response& res) {
       app::start_event_stream(res, [](app::EventSink& events) {
         events.send(JsonObject{{"type", "start"}, {"total", 1}});
         throw std::runtime_error("archive vanished");

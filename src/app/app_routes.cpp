@@ -5,7 +5,6 @@
 #include "core/api_error.h"
 #include "core/files.h"
 #include "core/text.h"
-#include "editor.h"
 
 namespace haulvane::app {
 
@@ -23,14 +22,14 @@ std::string optional_string(const JsonObject& body, const char* key) {
   return std::string(it->value().get_string());
 }
 
-void api_index(Editor& editor, const RouteRequest&, httplib::Response& res) {
+void api_index(AppShell& shell, const Request&, Response& res) {
   res.status = 200;
-  res.set_content(editor.page().text(), "text/html; charset=utf-8");
+  res.set_content(shell.page.text(), "text/html; charset=utf-8");
 }
 
-void api_assets(Editor& editor, const RouteRequest& req, httplib::Response& res) {
+void api_assets(AppShell& shell, const Request& req, Response& res) {
   const std::string& name = req.param("filename");
-  auto file = resolve_asset(editor.paths().get_assets_dir(), name);
+  auto file = resolve_asset(shell.paths.get_assets_dir(), name);
   if (!file) throw std::runtime_error("Asset not found: " + name);
   auto bytes = read_file_bytes(*file);
   if (!bytes) throw std::runtime_error("Cannot read asset: " + name);
@@ -38,8 +37,8 @@ void api_assets(Editor& editor, const RouteRequest& req, httplib::Response& res)
   res.set_content(std::move(*bytes), content_type_for(*file));
 }
 
-void api_app_paths(Editor& editor, const RouteRequest&, httplib::Response& res) {
-  const AppPaths& p = editor.paths();
+void api_app_paths(AppShell& shell, const Request&, Response& res) {
+  const AppPaths& p = shell.paths;
   send_json(res, JsonObject{
                      {"app_data_dir", p.get_app_data_dir().string()},
                      {"save_backup_dir", p.get_save_backup_dir().string()},
@@ -48,14 +47,14 @@ void api_app_paths(Editor& editor, const RouteRequest&, httplib::Response& res) 
                  });
 }
 
-void api_open_folder(Editor& editor, const RouteRequest& req, httplib::Response& res) {
+void api_open_folder(AppShell& shell, const Request& req, Response& res) {
   const std::string folder = optional_string(req.object(), "folder");
   std::error_code ec;
   // Only folders are handed on: the file browser would open (or run) a file.
   if (folder.empty() || !fs::is_directory(folder, ec)) throw ApiError(404, "Folder not found");
   fs::path resolved = fs::canonical(folder, ec);
   if (ec) throw ApiError(404, "Folder not found");
-  editor.env().desktop->open_folder(resolved);
+  shell.desktop.open_folder(resolved);
   send_json(res, JsonObject{{"ok", true}});
 }
 
@@ -64,25 +63,25 @@ bool is_web_address(const std::string& url) {
   return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
 }
 
-void api_open_url(Editor& editor, const RouteRequest& req, httplib::Response& res) {
+void api_open_url(AppShell& shell, const Request& req, Response& res) {
   const std::string url = optional_string(req.object(), "url");
   if (url.empty()) throw ApiError(400, "No URL");
   // The browser opener also opens local files and programs; only web
   // addresses are meant here.
   if (!is_web_address(url))
     throw ApiError(400, "Only http:// and https:// addresses can be opened");
-  editor.env().desktop->open_url(url);
+  shell.desktop.open_url(url);
   send_json(res, JsonObject{{"ok", true}});
 }
 
 }  // namespace
 
-void register_app_routes(HttpApp& http, Editor& editor) {
-  http.get("/", bind_route(editor, api_index));
-  http.get("/assets/<path:filename>", bind_route(editor, api_assets));
-  http.get("/api/app_paths", bind_route(editor, api_app_paths));
-  http.post("/api/open_folder", bind_route(editor, api_open_folder));
-  http.post("/api/open_url", bind_route(editor, api_open_url));
+void register_app_routes(HttpApp& http, AppShell& shell) {
+  http.get("/", bind_route(shell, api_index));
+  http.get("/assets/<path:filename>", bind_route(shell, api_assets));
+  http.get("/api/app_paths", bind_route(shell, api_app_paths));
+  http.post("/api/open_folder", bind_route(shell, api_open_folder));
+  http.post("/api/open_url", bind_route(shell, api_open_url));
 }
 
 }  // namespace haulvane::app

@@ -3,13 +3,19 @@
 // /api/open_folder, /api/open_url.
 
 #include "app/http_app.h"
-
-namespace haulvane {
-class Editor;
-}
+#include "app/page_assets.h"
+#include "core/app_paths.h"
+#include "platform/desktop.h"
 
 namespace haulvane::app {
 
-void register_app_routes(HttpApp& http, Editor& editor);
+// What the page, asset and desktop routes serve from; all must outlive the routes.
+struct AppShell {
+  PageCache& page;
+  const AppPaths& paths;
+  platform::Desktop& desktop;
+};
+
+void register_app_routes(HttpApp& http, AppShell& shell);
 
 }  // namespace haulvane::app

@@ -1,5 +1,11 @@
 #include "app/http_app.h"
 
+#include <httplib.h>
+
+#include <atomic>
+#include <map>
+#include <vector>
+
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -101,114 +107,54 @@ std::string layer_message(int status) {
   }
 }
 
-}  // namespace
+// Answers a request with the error answer directly on the engine's response.
+void engine_error(httplib::Response& res, int status, std::string_view message) {
+  Response ours;
+  send_error(ours, status, message);
+  res.status = ours.status;
+  res.set_content(ours.body(), ours.content_type());
+}
 
-const Json& RouteRequest::json() const {
-  if (!body_) {
-    try {
-      body_ = std::make_unique<Json>(json_text::parse(http_.body));
-    } catch (const std::exception& e) {
-      throw std::runtime_error(std::string("Request body is not valid JSON: ") + e.what());
-    }
+HeaderList headers_of(const httplib::Request& req) {
+  HeaderList out;
+  out.reserve(req.headers.size());
+  for (const auto& [name, value] : req.headers) out.emplace_back(name, value);
+  return out;
+}
+
+// Hands our answer to the engine; a stream becomes a chunked provider that
+// runs the producer on the request's thread.
+void deliver(Response&& ours, httplib::Response& res) {
+  res.status = ours.status;
+  for (const auto& [name, value] : ours.headers()) res.set_header(name, value);
+  if (const EventProducer* producer = ours.event_stream()) {
+    auto shared = std::make_shared<EventProducer>(*producer);
+    // Exactly "text/event-stream" (UTF-8 by definition): the HTTP layer leaves
+    // only that type uncompressed, and a gzipped stream would reach the page in
+    // one piece at its end, with no progress and no chance to cancel.
+    res.set_chunked_content_provider(
+        "text/event-stream", [shared](std::size_t, httplib::DataSink& sink) {
+          LineEventSink events(
+              [&sink](std::string_view line) { return sink.write(line.data(), line.size()); });
+          run_event_producer(*shared, events);
+          sink.done();
+          return true;
+        });
+    return;
   }
-  return *body_;
-}
-
-const JsonObject& RouteRequest::object() const {
-  const Json& v = json();
-  if (!v.is_object()) throw std::runtime_error("Request body must be a JSON object");
-  return v.get_object();
-}
-
-const JsonObject& RouteRequest::object_or_empty() const {
-  static const JsonObject kEmpty;
-  return json().is_null() ? kEmpty : object();
-}
-
-void send_json(httplib::Response& res, const Json& v, int status) {
-  res.status = status;
-  res.set_content(json_text::answer(v), "application/json");
-}
-
-void send_error(httplib::Response& res, int status, std::string_view message,
-                const JsonObject& extra) {
-  JsonObject body = extra;
-  body["error"] = boost::json::string_view(message.data(), message.size());
-  send_json(res, body, status);
-}
-
-HttpApp::HttpApp() {
-  server_.new_task_queue = [] { return new ThreadPerConnection(); };
-  server_.set_payload_max_length(kMaxBodyBytes);
-  server_.set_socket_options([](socket_t sock) { platform::set_listen_socket_options(sock); });
-  // Ordinary request handling logs nothing.
-  server_.set_logger([](const httplib::Request&, const httplib::Response&) {});
-
-  server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    if (host_allowed(req)) return httplib::Server::HandlerResponse::Unhandled;
-    send_error(res, 403, "Forbidden");
-    return httplib::Server::HandlerResponse::Handled;
-  });
-
-  // Statuses the HTTP layer sets by itself (unknown method, body too large,
-  // malformed request) become the 500 error answer; answers a route already
-  // wrote are left alone.
-  server_.set_error_handler(
-      httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        send_error(res, 500, layer_message(res.status));
-        return httplib::Server::HandlerResponse::Handled;
-      }));
-
-  // The last line of defence: the handling of a failure failed itself.
-  server_.set_exception_handler(
-      [](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
-        std::string text = "unknown failure";
-        try {
-          if (ep) std::rethrow_exception(ep);
-        } catch (const std::exception& e) {
-          text = e.what();
-        } catch (...) {
-        }
-        res.status = 500;
-        res.set_content(json_text::answer(JsonObject{{"error", "Internal server error: " + text}}),
-                        "application/json");
-      });
-
-  auto entry = [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res); };
-  server_.Get(".*", entry);
-  server_.Post(".*", entry);
-  server_.Put(".*", entry);
-  server_.Patch(".*", entry);
-  server_.Delete(".*", entry);
-  server_.Options(".*", entry);
-}
-
-HttpApp::~HttpApp() {
-  stop();
-}
-
-void HttpApp::get(const std::string& pattern, RouteHandler handler) {
-  add("GET", pattern, std::move(handler));
-}
-
-void HttpApp::post(const std::string& pattern, RouteHandler handler) {
-  add("POST", pattern, std::move(handler));
-}
-
-void HttpApp::add(const std::string& method, const std::string& pattern, RouteHandler handler) {
-  Route r{method, {}, std::move(handler)};
-  for (auto seg : split_path(pattern)) r.segments.emplace_back(seg);
-  for (std::size_t i = 0; i < r.segments.size(); ++i) {
-    if (is_path_param(r.segments[i]) && i + 1 != r.segments.size()) {
-      throw std::logic_error("A <path:...> parameter must end the pattern: " + pattern);
-    }
+  if (!ours.content_type().empty() || !ours.body().empty()) {
+    res.set_content(ours.body(), ours.content_type());
   }
-  routes_.push_back(std::move(r));
 }
 
-bool HttpApp::match(const Route& route, const std::vector<std::string_view>& parts,
-                    std::map<std::string, std::string>& params) {
+struct Route {
+  std::string method;
+  std::vector<std::string> segments;  // literal, "<name>" or "<path:name>"
+  RouteHandler handler;
+};
+
+bool match(const Route& route, const std::vector<std::string_view>& parts,
+           std::map<std::string, std::string>& params) {
   params.clear();
   const auto& segs = route.segments;
   for (std::size_t i = 0; i < segs.size(); ++i) {
@@ -235,69 +181,168 @@ bool HttpApp::match(const Route& route, const std::vector<std::string_view>& par
   return parts.size() == segs.size();
 }
 
-void HttpApp::dispatch(const httplib::Request& req, httplib::Response& res) const {
+}  // namespace
+
+struct HttpApp::Engine {
+  httplib::Server server;
+  std::vector<Route> routes;
+  std::atomic<int> port{0};
+  std::atomic<bool> listening{false};
+  std::atomic<bool> stop_requested{false};
+
+  Engine();
+  void add(const std::string& method, const std::string& pattern, RouteHandler handler);
+  void dispatch(const httplib::Request& req, httplib::Response& res) const;
+  bool host_allowed(const httplib::Request& req) const;
+};
+
+HttpApp::Engine::Engine() {
+  server.new_task_queue = [] { return new ThreadPerConnection(); };
+  server.set_payload_max_length(kMaxBodyBytes);
+  server.set_socket_options([](socket_t sock) { platform::set_listen_socket_options(sock); });
+  // Ordinary request handling logs nothing.
+  server.set_logger([](const httplib::Request&, const httplib::Response&) {});
+
+  server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    if (host_allowed(req)) return httplib::Server::HandlerResponse::Unhandled;
+    engine_error(res, 403, "Forbidden");
+    return httplib::Server::HandlerResponse::Handled;
+  });
+
+  // Statuses the HTTP layer sets by itself (unknown method, body too large,
+  // malformed request) become the 500 error answer; answers a route already
+  // wrote are left alone.
+  server.set_error_handler(
+      httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        engine_error(res, 500, layer_message(res.status));
+        return httplib::Server::HandlerResponse::Handled;
+      }));
+
+  // The last line of defence: the handling of a failure failed itself.
+  server.set_exception_handler(
+      [](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+        std::string text = "unknown failure";
+        try {
+          if (ep) std::rethrow_exception(ep);
+        } catch (const std::exception& e) {
+          text = e.what();
+        } catch (...) {
+        }
+        res.status = 500;
+        res.set_content(json_text::answer(JsonObject{{"error", "Internal server error: " + text}}),
+                        "application/json");
+      });
+
+  auto entry = [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res); };
+  server.Get(".*", entry);
+  server.Post(".*", entry);
+  server.Put(".*", entry);
+  server.Patch(".*", entry);
+  server.Delete(".*", entry);
+  server.Options(".*", entry);
+}
+
+void HttpApp::Engine::add(const std::string& method, const std::string& pattern,
+                          RouteHandler handler) {
+  Route r{method, {}, std::move(handler)};
+  for (auto seg : split_path(pattern)) r.segments.emplace_back(seg);
+  for (std::size_t i = 0; i < r.segments.size(); ++i) {
+    if (is_path_param(r.segments[i]) && i + 1 != r.segments.size()) {
+      throw std::logic_error("A <path:...> parameter must end the pattern: " + pattern);
+    }
+  }
+  routes.push_back(std::move(r));
+}
+
+void HttpApp::Engine::dispatch(const httplib::Request& req, httplib::Response& res) const {
   // httplib answers HEAD through the GET handlers.
   const std::string method = req.method == "HEAD" ? "GET" : req.method;
+  Response ours;
   try {
     auto parts = split_path(req.path);
     std::map<std::string, std::string> params;
     bool path_known = false;
-    for (const auto& route : routes_) {
+    bool handled = false;
+    for (const auto& route : routes) {
       if (!match(route, parts, params)) continue;
       path_known = true;
       if (route.method != method) continue;
-      route.handler(RouteRequest(req, std::move(params)), res);
-      return;
+      route.handler(Request(req.method, req.path, std::move(params), headers_of(req), req.body),
+                    ours);
+      handled = true;
+      break;
     }
-    if (path_known) {
-      send_error(res, 500, "Method not allowed: " + req.method + " " + req.path);
-    } else {
-      send_error(res, 500, "Not found: " + req.method + " " + req.path);
+    if (!handled) {
+      send_error(
+          ours, 500,
+          (path_known ? "Method not allowed: " : "Not found: ") + req.method + " " + req.path);
     }
   } catch (const ApiError& e) {
-    send_error(res, e.status(), e.what(), e.extra());
+    ours.set_event_stream({});
+    send_error(ours, e.status(), e.what(), e.extra());
   } catch (const std::exception& e) {
-    send_error(res, 500, e.what());
+    ours.set_event_stream({});
+    send_error(ours, 500, e.what());
   }
+  deliver(std::move(ours), res);
 }
 
-bool HttpApp::host_allowed(const httplib::Request& req) const {
-  const std::string port = std::to_string(port_.load());
+bool HttpApp::Engine::host_allowed(const httplib::Request& req) const {
+  const std::string p = std::to_string(port.load());
   const std::string host = req.get_header_value("Host");
-  if (host != "127.0.0.1:" + port && host != "localhost:" + port) return false;
+  if (host != "127.0.0.1:" + p && host != "localhost:" + p) return false;
   if (req.has_header("Origin")) {
     const std::string origin = req.get_header_value("Origin");
-    if (origin != "http://127.0.0.1:" + port && origin != "http://localhost:" + port) return false;
+    if (origin != "http://127.0.0.1:" + p && origin != "http://localhost:" + p) return false;
   }
   return true;
+}
+
+HttpApp::HttpApp() : engine_(std::make_unique<Engine>()) {}
+
+HttpApp::~HttpApp() {
+  stop();
+}
+
+void HttpApp::get(const std::string& pattern, RouteHandler handler) {
+  engine_->add("GET", pattern, std::move(handler));
+}
+
+void HttpApp::post(const std::string& pattern, RouteHandler handler) {
+  engine_->add("POST", pattern, std::move(handler));
+}
+
+int HttpApp::port() const {
+  return engine_->port.load();
 }
 
 int HttpApp::bind(int port) {
   if (port < 0 || port > 65535) throw std::runtime_error("Port out of range");
   int bound = port;
   if (port == 0) {
-    bound = server_.bind_to_any_port("127.0.0.1");
+    bound = engine_->server.bind_to_any_port("127.0.0.1");
     if (bound <= 0) throw std::runtime_error("Cannot bind a free port on 127.0.0.1");
-  } else if (!server_.bind_to_port("127.0.0.1", port)) {
+  } else if (!engine_->server.bind_to_port("127.0.0.1", port)) {
     throw std::runtime_error("Cannot listen on 127.0.0.1:" + std::to_string(port) +
                              " (is the port already in use?)");
   }
-  port_ = bound;
+  engine_->port = bound;
   return bound;
 }
 
 void HttpApp::listen() {
-  listening_ = true;
-  if (!stop_requested_) server_.listen_after_bind();
-  listening_ = false;
+  engine_->listening = true;
+  if (!engine_->stop_requested) engine_->server.listen_after_bind();
+  engine_->listening = false;
 }
 
 void HttpApp::stop() {
-  stop_requested_ = true;
+  engine_->stop_requested = true;
   // listen() may be between its start and the server's accept loop: wait for
   // the loop so that the stop is not lost.
-  while (listening_ && !server_.is_running()) std::this_thread::yield();
-  if (server_.is_running()) server_.stop();
+  while (engine_->listening && !engine_->server.is_running()) std::this_thread::yield();
+  if (engine_->server.is_running()) engine_->server.stop();
 }
 
 }  // namespace haulvane::app

@@ -50,7 +50,6 @@ Environment Environment::from_process(fs::path resource_root) {
   env.resource_root = std::move(resource_root);
   env.clock = std::make_shared<SystemClock>();
   env.probe = std::make_shared<RealPathProbe>();
-  env.desktop = std::make_shared<platform::SystemDesktop>();
   return env;
 }
 

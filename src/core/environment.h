@@ -46,7 +46,9 @@ struct Environment {
   // LOCALAPPDATA, else the home folder itself (where the pak-touch log lives).
   std::filesystem::path local_or_home() const;
 
-  // Reads LOCALAPPDATA and HOME (USERPROFILE on Windows) from the process.
+  // Reads LOCALAPPDATA and HOME (USERPROFILE on Windows) from the process, with
+  // the system clock and the real file probe. The desktop is left for the caller
+  // (the program hands in the system's, tests a recording one).
   static Environment from_process(std::filesystem::path resource_root);
 };
 

@@ -8,6 +8,7 @@
 
 #include "platform/durable_file.h"
 #include "platform/file_io.h"
+#include "platform/process.h"
 
 namespace haulvane {
 

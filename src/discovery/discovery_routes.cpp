@@ -3,7 +3,6 @@
 #include <string>
 
 #include "discovery/game_locator.h"
-#include "editor.h"
 
 namespace haulvane::discovery {
 
@@ -16,8 +15,8 @@ Json path_or_null(const std::optional<fs::path>& p) {
   return Json(p->string());
 }
 
-void api_save_path_info(Editor& editor, const app::RouteRequest&, httplib::Response& res) {
-  SavePathInfo info = editor.locator().save_path_info();
+void api_save_path_info(GameLocator& locator, const app::Request&, app::Response& res) {
+  SavePathInfo info = locator.save_path_info();
   app::send_json(res, JsonObject{
                           {"base", info.base.string()},
                           {"base_exists", info.base_exists},
@@ -28,29 +27,28 @@ void api_save_path_info(Editor& editor, const app::RouteRequest&, httplib::Respo
                       });
 }
 
-void api_vehicle_pak_path_info(Editor& editor, const app::RouteRequest&, httplib::Response& res) {
-  std::optional<fs::path> pak = editor.locator()._find_game_pak();
+void api_vehicle_pak_path_info(GameLocator& locator, const app::Request&, app::Response& res) {
+  std::optional<fs::path> pak = locator._find_game_pak();
   app::send_json(res, JsonObject{{"found", pak.has_value()}, {"path", path_or_null(pak)}});
 }
 
-void api_vehicle_set_pak_path(Editor& editor, const app::RouteRequest& req,
-                              httplib::Response& res) {
+void api_vehicle_set_pak_path(GameLocator& locator, const app::Request& req, app::Response& res) {
   const JsonObject& body = req.object_or_empty();
   // Anything but a text cannot name a file, and is refused as an empty path.
   std::string path;
   if (auto it = body.find("path"); it != body.end() && it->value().is_string()) {
     path = std::string(it->value().get_string());
   }
-  editor.locator().set_game_pak_path(path);
+  locator.set_game_pak_path(path);
   app::send_json(res, JsonObject{{"ok", true}, {"path", path}});
 }
 
 }  // namespace
 
-void register_discovery_routes(app::HttpApp& http, Editor& editor) {
-  http.get("/api/save_path_info", app::bind_route(editor, api_save_path_info));
-  http.get("/api/vehicle/pak_path_info", app::bind_route(editor, api_vehicle_pak_path_info));
-  http.post("/api/vehicle/set_pak_path", app::bind_route(editor, api_vehicle_set_pak_path));
+void register_discovery_routes(app::HttpApp& http, GameLocator& locator) {
+  http.get("/api/save_path_info", app::bind_route(locator, api_save_path_info));
+  http.get("/api/vehicle/pak_path_info", app::bind_route(locator, api_vehicle_pak_path_info));
+  http.post("/api/vehicle/set_pak_path", app::bind_route(locator, api_vehicle_set_pak_path));
 }
 
 }  // namespace haulvane::discovery

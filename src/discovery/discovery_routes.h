@@ -5,13 +5,10 @@
 //   POST /api/vehicle/set_pak_path  set the game pak by hand
 
 #include "app/http_app.h"
-
-namespace haulvane {
-class Editor;
-}
+#include "discovery/game_locator.h"
 
 namespace haulvane::discovery {
 
-void register_discovery_routes(app::HttpApp& http, Editor& editor);
+void register_discovery_routes(app::HttpApp& http, GameLocator& locator);
 
 }  // namespace haulvane::discovery

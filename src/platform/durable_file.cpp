@@ -2,9 +2,7 @@
 
 #include "platform/file_io.h"
 
-#ifdef _WIN32
-#include <process.h>
-#else
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -29,17 +27,9 @@ void sync_folder(const fs::path& folder) {
   ::close(fd);
 }
 
-long process_id() {
-  return static_cast<long>(::getpid());
-}
-
 #else
 
 void sync_folder(const fs::path&) {}
-
-long process_id() {
-  return static_cast<long>(::_getpid());
-}
 
 #endif
 

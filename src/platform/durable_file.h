@@ -16,7 +16,4 @@ void write_new_file_synced(const std::filesystem::path& path, std::string_view b
 // systems refuse, and by then the new entry is in place anyway.
 void sync_folder(const std::filesystem::path& folder);
 
-// This process's id, for names that must differ between processes.
-long process_id();
-
 }  // namespace haulvane::platform

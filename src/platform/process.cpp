@@ -4,9 +4,11 @@
 #include <system_error>
 
 #ifdef _WIN32
+#include <process.h>
 #include <windows.h>
 #else
 #include <pthread.h>
+#include <unistd.h>
 #endif
 
 namespace haulvane::platform {
@@ -22,6 +24,14 @@ std::optional<std::filesystem::path> executable_path() {
   auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return std::nullopt;
   return p;
+#endif
+}
+
+long process_id() {
+#ifdef _WIN32
+  return static_cast<long>(::_getpid());
+#else
+  return static_cast<long>(::getpid());
 #endif
 }
 

@@ -1,8 +1,9 @@
 // The window on Linux: a GTK 3 toplevel holding a WebKitGTK view. The bridge object
 // is a user script injected at document start into our own page; its calls arrive
 // through a script message handler, open GTK's native file choosers over the
-// window, and are answered by evaluating a call that resolves the page's pending
-// promise, with the paths as JSON text.
+// window, and are answered by calling the function that resolves the page's pending
+// promise, with the paths handed over as typed arguments (never spliced into script
+// text, so no file name can break out of a string).
 
 #include <gtk/gtk.h>
 #include <pthread.h>
@@ -19,8 +20,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/json.h"
-#include "core/json_text.h"
 #include "platform/process.h"
 #include "platform/window.h"
 #include "platform/window_test_hook.h"
@@ -101,15 +100,10 @@ std::optional<Filter> parse_filter(std::string_view text) {
   return f;
 }
 
-std::vector<Filter> file_filters(const Json& requested) {
+std::vector<Filter> file_filters(const std::vector<std::string>& requested) {
   std::vector<Filter> filters;
-  if (const auto* list = requested.if_array()) {
-    for (const Json& item : *list) {
-      if (!item.is_string()) continue;
-      if (auto f = parse_filter(std::string_view(item.get_string()))) {
-        filters.push_back(std::move(*f));
-      }
-    }
+  for (const std::string& item : requested) {
+    if (auto f = parse_filter(item)) filters.push_back(std::move(*f));
   }
   if (filters.empty()) {
     filters = {*parse_filter("JSON files (*.json)"), *parse_filter("All files (*.*)")};
@@ -136,12 +130,47 @@ std::string case_insensitive(const std::string& pattern) {
   return out;
 }
 
-// The text of a path for the page: valid UTF-8 as it is; other bytes, which the
-// page could not send back anyway, become U+FFFD in the JSON writer.
-Json path_list(const std::vector<std::string>& paths) {
-  JsonArray list;
-  for (const auto& p : paths) list.emplace_back(p.c_str());
-  return list;
+// What the page's bridge sends: {id, op, file_types}.
+struct BridgeMessage {
+  std::int64_t id = 0;
+  std::string op;
+  std::vector<std::string> file_types;  // the text items of the list, others left out
+};
+
+// Reads the message from the page's value; nullopt when it lacks a numeric id or
+// a text op.
+std::optional<BridgeMessage> read_message(JSCValue* value) {
+  if (!jsc_value_is_object(value)) return std::nullopt;
+  BridgeMessage m;
+  JSCValue* id = jsc_value_object_get_property(value, "id");
+  JSCValue* op = jsc_value_object_get_property(value, "op");
+  JSCValue* types = jsc_value_object_get_property(value, "file_types");
+  const bool ok = jsc_value_is_number(id) && jsc_value_is_string(op);
+  if (ok) {
+    m.id = static_cast<std::int64_t>(jsc_value_to_double(id));
+    char* text = jsc_value_to_string(op);
+    m.op = text ? text : "";
+    g_free(text);
+    if (jsc_value_is_array(types)) {
+      JSCValue* length = jsc_value_object_get_property(types, "length");
+      const int n = jsc_value_is_number(length) ? jsc_value_to_int32(length) : 0;
+      g_object_unref(length);
+      for (int i = 0; i < n; ++i) {
+        JSCValue* item = jsc_value_object_get_property_at_index(types, static_cast<guint>(i));
+        if (jsc_value_is_string(item)) {
+          char* t = jsc_value_to_string(item);
+          m.file_types.emplace_back(t ? t : "");
+          g_free(t);
+        }
+        g_object_unref(item);
+      }
+    }
+  }
+  g_object_unref(id);
+  g_object_unref(op);
+  g_object_unref(types);
+  if (!ok) return std::nullopt;
+  return m;
 }
 
 test_hook::DialogOffer describe(GtkFileChooserNative* chooser, GtkWindow* owner) {
@@ -238,16 +267,17 @@ class WebKitWindow final : public Window {
   static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* message,
                                 gpointer self);
   static void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer call);
-  static void on_test_script_done(GObject* view, GAsyncResult* result, gpointer);
+  static void on_test_script_done(GObject* view, GAsyncResult* result, gpointer self);
 
   bool own_origin(std::string_view uri) const;
-  void handle_message(const Json& message);
-  void open_dialog(std::int64_t id, bool folder, const Json& file_types);
+  void handle_message(const BridgeMessage& message);
+  void open_dialog(std::int64_t id, bool folder, const std::vector<std::string>& file_types);
   void answer(std::int64_t id, const std::optional<std::vector<std::string>>& paths);
   void run_test_script();
 
   WindowOptions options_;
   Desktop& desktop_;
+  test_hook::TestHook hook_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bool dialog_open_ = false;
@@ -393,33 +423,26 @@ void WebKitWindow::on_script_message(WebKitUserContentManager*, WebKitJavascript
   // Only our own page may use the dialogs.
   const char* uri = w->view_ ? webkit_web_view_get_uri(w->view_) : nullptr;
   if (!uri || !w->own_origin(uri)) return;
-  JSCValue* value = webkit_javascript_result_get_js_value(message);
-  char* text = jsc_value_to_json(value, 0);
-  if (!text) return;
-  try {
-    w->handle_message(json_text::parse(text));
-  } catch (const std::exception& e) {
-    std::cerr << "haulvane-editor: bad bridge message (" << e.what() << ")\n";
+  auto m = read_message(webkit_javascript_result_get_js_value(message));
+  if (!m) {
+    std::cerr << "haulvane-editor: bad bridge message (no numeric id or text op)\n";
+    return;
   }
-  g_free(text);
+  w->handle_message(*m);
 }
 
-void WebKitWindow::handle_message(const Json& message) {
-  const JsonObject& m = message.as_object();
-  const std::int64_t id = m.at("id").to_number<std::int64_t>();
-  const std::string_view op = m.at("op").as_string();
-  static const Json none;
-  const Json* types = m.if_contains("file_types");
-  if (op == "open_folder_dialog") {
-    open_dialog(id, true, none);
-  } else if (op == "open_file_dialog") {
-    open_dialog(id, false, types ? *types : none);
+void WebKitWindow::handle_message(const BridgeMessage& m) {
+  if (m.op == "open_folder_dialog") {
+    open_dialog(m.id, true, {});
+  } else if (m.op == "open_file_dialog") {
+    open_dialog(m.id, false, m.file_types);
   } else {
-    answer(id, std::nullopt);
+    answer(m.id, std::nullopt);
   }
 }
 
-void WebKitWindow::open_dialog(std::int64_t id, bool folder, const Json& file_types) {
+void WebKitWindow::open_dialog(std::int64_t id, bool folder,
+                               const std::vector<std::string>& file_types) {
   // One dialog at a time: it is modal to the window.
   if (dialog_open_ || !window_) {
     answer(id, std::nullopt);
@@ -446,8 +469,8 @@ void WebKitWindow::open_dialog(std::int64_t id, bool folder, const Json& file_ty
     gtk_file_chooser_set_filter(files, first);
   }
 
-  if (test_hook::dialogs_scripted()) {
-    auto paths = test_hook::answer_dialog(describe(chooser, GTK_WINDOW(window_)));
+  if (hook_.dialogs_scripted()) {
+    auto paths = hook_.answer_dialog(describe(chooser, GTK_WINDOW(window_)));
     g_object_unref(chooser);
     answer(id, paths);
     return;
@@ -478,38 +501,56 @@ void WebKitWindow::on_dialog_response(GtkNativeDialog* dialog, gint response, gp
   w->answer(id, paths);
 }
 
-// Resolves the page's pending call `id`. The paths travel as JSON text with every
-// non-ASCII character escaped, so no file name can break out of the string.
+// Resolves the page's pending call `id` with the chosen paths, or null. The
+// paths go over as a typed argument: valid UTF-8 as it is; other bytes, which the
+// page could not send back anyway, become U+FFFD.
 void WebKitWindow::answer(std::int64_t id, const std::optional<std::vector<std::string>>& paths) {
   if (!view_) return;
-  std::string value = json_text::answer(paths ? path_list(*paths) : Json(nullptr));
-  while (!value.empty() && value.back() == '\n') value.pop_back();
-  const std::string script =
-      "window.__haulvaneBridgeAnswer(" + std::to_string(id) + ", " + value + ");";
-  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr);
+  // The engine takes texts and numbers as arguments, not lists: each path is an
+  // argument p0, p1, ... of its own, and only those names enter the script.
+  GVariantBuilder args;
+  g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&args, "{sv}", "id", g_variant_new_int64(id));
+  std::string list = "null";
+  if (paths) {
+    list = "[";
+    for (std::size_t i = 0; i < paths->size(); ++i) {
+      const std::string name = "p" + std::to_string(i);
+      gchar* valid =
+          g_utf8_make_valid((*paths)[i].c_str(), static_cast<gssize>((*paths)[i].size()));
+      g_variant_builder_add(&args, "{sv}", name.c_str(), g_variant_new_string(valid));
+      g_free(valid);
+      list += (i ? ", " : "") + name;
+    }
+    list += "]";
+  }
+  const std::string body = "window.__haulvaneBridgeAnswer(id, " + list + ");";
+  webkit_web_view_call_async_javascript_function(view_, body.c_str(), -1,
+                                                 g_variant_builder_end(&args), nullptr, nullptr,
+                                                 nullptr, nullptr, nullptr);
 }
 
 void WebKitWindow::run_test_script() {
-  auto script = test_hook::page_script();
+  const auto& script = hook_.page_script();
   if (!script || !view_) return;
   const std::string body = "const result = await (async () => {\n" + *script +
                            "\n})();\nreturn JSON.stringify(result === undefined ? null : result);";
   webkit_web_view_call_async_javascript_function(view_, body.c_str(), -1, nullptr, nullptr, nullptr,
-                                                 nullptr, on_test_script_done, nullptr);
+                                                 nullptr, on_test_script_done, this);
 }
 
-void WebKitWindow::on_test_script_done(GObject* view, GAsyncResult* result, gpointer) {
+void WebKitWindow::on_test_script_done(GObject* view, GAsyncResult* result, gpointer self) {
+  auto* w = static_cast<WebKitWindow*>(self);
   GError* error = nullptr;
   JSCValue* value =
       webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
   if (!value) {
-    test_hook::report_script_failure(error ? error->message : "no result");
+    w->hook_.report_script_failure(error ? error->message : "no result");
     if (error) g_error_free(error);
     return;
   }
   char* text = jsc_value_to_string(value);
-  test_hook::report_script_result(text ? text : "null");
+  w->hook_.report_script_result(text ? text : "null");
   g_free(text);
   g_object_unref(value);
 }

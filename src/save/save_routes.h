@@ -4,13 +4,10 @@
 // /api/list_backups, /api/restore_backup, /api/clear_fog, /api/reset_map_files.
 
 #include "app/http_app.h"
-
-namespace haulvane {
-class Editor;
-}
+#include "save/save_editor.h"
 
 namespace haulvane::save {
 
-void register_save_routes(app::HttpApp& http, Editor& editor);
+void register_save_routes(app::HttpApp& http, SaveEditor& saves);
 
 }  // namespace haulvane::save

@@ -4,17 +4,14 @@
 // save (register_vehicle_routes).
 
 #include "app/http_app.h"
-
-namespace haulvane {
-class Editor;
-}
+#include "vehicle/vehicle_editor.h"
 
 namespace haulvane::vehicle {
 
 // /api/vehicle/init, list, refresh_caches, touch/<vid>, touch_batch,
 // refresh_stream, refresh_cancel, scan_pak_defaults, scan_pak_cancel.
-void register_vehicle_catalogue_routes(app::HttpApp& http, Editor& editor);
+void register_vehicle_catalogue_routes(app::HttpApp& http, VehicleEditor& vehicles);
 // /api/vehicle/load/<vid>, /api/vehicle/save/<vid>.
-void register_vehicle_routes(app::HttpApp& http, Editor& editor);
+void register_vehicle_routes(app::HttpApp& http, VehicleEditor& vehicles);
 
 }  // namespace haulvane::vehicle

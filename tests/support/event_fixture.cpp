@@ -1,7 +1,6 @@
 #include "support/event_fixture.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include "core/json_text.h"
 
@@ -25,16 +24,14 @@ std::vector<Json> parse_events(std::string_view body) {
 std::vector<Json> run_stream(const std::function<void(app::EventSink&)>& producer,
                              const std::function<bool(const Json&)>& on_event) {
   std::vector<Json> events;
-  httplib::DataSink sink;
-  sink.write = [&](const char* data, std::size_t n) {
+  app::LineEventSink out([&](std::string_view line) {
     bool keep = true;
-    for (Json& e : parse_events(std::string_view(data, n))) {
+    for (Json& e : parse_events(line)) {
       if (on_event) keep = on_event(e) && keep;
       events.push_back(std::move(e));
     }
     return keep;
-  };
-  app::EventSink out(sink);
+  });
   producer(out);
   return events;
 }
