@@ -6,12 +6,14 @@
 // `body` is the empty content element below the page heading, `actions` a slot at
 // the right of the heading for the area's buttons, `params` the hash segments after
 // the area id, and `signal` aborts when the user leaves the area (pass it to
-// apiGet/readEventStream so that late answers do not touch a screen that is gone).
+// every call of the area's views/<area>/api.js, so that late answers do not touch a
+// screen that is gone). Calls are quiet: each view shows its own failures.
 
 import { AREAS, DEFAULT_AREA, areaHref, findArea, parseHash } from './areas.js';
 import { h, replace } from './dom.js';
 import { brandMark, icon } from './icons.js';
-import { apiGet, onServiceState, NOT_RESPONDING } from './api.js';
+import { onServiceState, NOT_RESPONDING } from './api.js';
+import { appPaths } from './desktop_api.js';
 import { errorBox } from './components/error_box.js';
 
 const main = document.getElementById('app-main');
@@ -126,7 +128,7 @@ function setupServiceStatus() {
   });
   // Every call updates the indicator; this first one fills it on areas that call
   // nothing at start.
-  apiGet('/api/app_paths', { quiet: true }).catch(() => {});
+  appPaths().catch(() => {});
 }
 
 document.getElementById('brand-mark').append(brandMark(26));
