@@ -8,6 +8,12 @@
 // the area id, and `signal` aborts when the user leaves the area (pass it to
 // every call of the area's views/<area>/api.js, so that late answers do not touch a
 // screen that is gone). Calls are quiet: each view shows its own failures.
+//
+// An area keeps to itself: views/<area>.js renders it, views/<area>/api.js holds
+// its endpoints as functions, views/<area>/model.js its data rules free of the
+// DOM (node tests them), and css/<area>.css its styles. What two areas share is a
+// component (components/, css/components.css and controls.css): an editor of one
+// loaded item is components/item_editor.js over a model built on edits.js.
 
 import { AREAS, DEFAULT_AREA, areaHref, findArea, parseHash } from './areas.js';
 import { h, replace } from './dom.js';

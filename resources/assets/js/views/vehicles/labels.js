@@ -145,29 +145,33 @@ export const GROUPS = {
   },
 };
 
-// Columns of the tables; `field` is the member's place inside the array element.
-export const GEAR_COLUMNS = [
-  { key: 'angularVelocity', field: 'angularVelocity', label: 'Top speed', unit: 'rad/s' },
-  { key: 'gearRatio', field: 'gearRatio', label: 'Ratio', unit: '' },
-  { key: 'targetSpeedMin', field: 'targetSpeedRangeKmh.x', label: 'Shift range from', unit: 'km/h' },
-  { key: 'targetSpeedMax', field: 'targetSpeedRangeKmh.y', label: 'Shift range to', unit: 'km/h' },
-];
+// The columns of a table, written like the groups' members as
+// member: [label, unit, field]; `field` is the member's place inside the array
+// element when it is not the member's own name.
+const columns = (table) => Object.entries(table).map(([key, [label, unit = '', field = key]]) => ({ key, label, unit, field }));
 
-export const SUSPENSION_COLUMNS = [
-  { key: 'min', label: 'Min. travel', unit: 'm' },
-  { key: 'max', label: 'Max. travel', unit: 'm' },
-  { key: 'height', label: 'Height', unit: 'm' },
-  { key: 'strength', label: 'Strength', unit: '' },
-  { key: 'damping', label: 'Damping', unit: '' },
-];
+export const GEAR_COLUMNS = columns({
+  angularVelocity: ['Top speed', 'rad/s'],
+  gearRatio: ['Ratio'],
+  targetSpeedMin: ['Shift range from', 'km/h', 'targetSpeedRangeKmh.x'],
+  targetSpeedMax: ['Shift range to', 'km/h', 'targetSpeedRangeKmh.y'],
+});
+
+export const SUSPENSION_COLUMNS = columns({
+  min: ['Min. travel', 'm'],
+  max: ['Max. travel', 'm'],
+  height: ['Height', 'm'],
+  strength: ['Strength'],
+  damping: ['Damping'],
+});
 
 // The slot members the service can write; the others are shown as text.
-export const SLOT_COLUMNS = [
-  { key: 'steeringAngle', label: 'Steering angle', unit: '°' },
-  { key: 'handbrakeStrength', label: 'Handbrake strength', unit: '' },
-  { key: 'isConnectedToHandbrake', label: 'On handbrake', unit: '' },
-  { key: 'torqueType', label: 'Torque type', unit: '' },
-];
+export const SLOT_COLUMNS = columns({
+  steeringAngle: ['Steering angle', '°'],
+  handbrakeStrength: ['Handbrake strength'],
+  isConnectedToHandbrake: ['On handbrake'],
+  torqueType: ['Torque type'],
+});
 
 const WHEEL_FIELDS = {
   width: ['Width', 'm'],
