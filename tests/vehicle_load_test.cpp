@@ -210,6 +210,47 @@ TEST(LoadAnswer, ExportMapAgreesWithTheFile) {
   EXPECT_GE(valued, 30);
 }
 
+TEST(LoadAnswer, FieldPathsNameWhereEachGroupMemberIsRead) {
+  // Every member of every group the answer holds has its dot path, and the
+  // export map holds the same value under that path: the page writes a value
+  // exactly where it was read.
+  testing::ClsVehicleOptions o;
+  o.center_of_mass = true;
+  for (const std::string& text : {testing::cls_vehicle_text(o), std::string(kEdgeMain)}) {
+    const JsonObject a = build_vehicle_load_answer("v", text, {}, {});
+    const JsonObject& paths = a.at("field_paths").as_object();
+    const JsonObject& exported = a.at("configExportMain").as_object();
+    int checked = 0;
+    const auto check = [&](const JsonObject& group, const std::string& member, const Json& value) {
+      const Json* path = group.if_contains(member);
+      ASSERT_NE(path, nullptr) << member;
+      ASSERT_TRUE(exported.contains(path->as_string())) << path->as_string();
+      EXPECT_EQ(exported.at(path->as_string()), value) << path->as_string();
+      ++checked;
+    };
+    for (const auto& group : paths) {
+      const Json* members = a.if_contains(group.key());
+      if (members == nullptr) continue;  // an optional group this vehicle lacks
+      for (const auto& kv : members->as_object()) {
+        if (!kv.value().is_object()) {
+          check(group.value().as_object(), std::string(kv.key()), kv.value());
+          continue;
+        }
+        for (const auto& inner : kv.value().as_object()) {
+          check(group.value().as_object(), std::string(kv.key()) + "." + std::string(inner.key()),
+                inner.value());
+        }
+      }
+    }
+    EXPECT_GE(checked, 40);
+  }
+  const JsonObject a = build_vehicle_load_answer("v", kEdgeMain, {}, {});
+  EXPECT_EQ(a.at("field_paths").at("dump").at("refillSpeed"),
+            Json("properties.prop_load_volume_controller.refillSpeed"));
+  EXPECT_EQ(a.at("field_paths").at("gearboxParams").at("highGear.gearRatio"),
+            Json("properties.prop_truck_rb.gearbox.params.highGear.gearRatio"));
+}
+
 TEST(WheelFiles, PickedFromTheListingByName) {
   pak::VehicleRecord rec;
   rec.files = {truck("auto_v/"),

@@ -115,6 +115,21 @@ JsonObject friction_table_of(const Json& wheel) {
   return out;
 }
 
+// Group -> member -> the dot path it is read from, for every member the groups
+// can hold ("reverseGear.gearRatio" for the gear objects), so that the page
+// writes each value where it was read without a copy of this table.
+JsonObject field_paths() {
+  JsonObject out;
+  for (const LoadField& f : LOAD_GROUP_FIELDS) group_of(out, f.group)[f.key] = f.path;
+  JsonObject& gearbox = group_of(out, "gearboxParams");
+  for (std::string_view name : GEARBOX_GEAR_OBJECTS) {
+    for (std::string_view field : GEARBOX_GEAR_FIELDS) {
+      gearbox[std::string(name) + "." + std::string(field)] = gearbox_field_path(name, field);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 JsonObject build_vehicle_load_answer(std::string_view vid, std::string_view main_text,
@@ -191,6 +206,7 @@ JsonObject build_vehicle_load_answer(std::string_view vid, std::string_view main
   answer["defaults"] = defaults;
   answer["configExportMain"] = _vehicle_build_config_export_main(answer);
   answer["configExportWheels"] = std::move(export_wheels);
+  answer["field_paths"] = field_paths();
   return answer;
 }
 

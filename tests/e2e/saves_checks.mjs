@@ -133,7 +133,7 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
         const bridgeTo = bridgeLabels.find((label) => label !== bridgeFrom);
         await bridges.selectOption({ label: bridgeTo });
         await editor().locator('.saves-option[data-key="bridges"] .saves-option-desc').getByText(`${bridgeTo} — Bridge construction`, { exact: false }).waitFor();
-        await editor().locator('.saves-bar').getByText('Unsaved changes', { exact: true }).waitFor();
+        await editor().locator('.save-bar').getByText('Unsaved changes', { exact: true }).waitFor();
         expectEqual(await tab('General').evaluate((t) => t.classList.contains('tab-changed')), true, 'General marked as changed');
         expectEqual(await tab('Maps').evaluate((t) => t.classList.contains('tab-changed')), false, 'Maps not marked');
         await shot('saves-difficulty-1200x800.png');
@@ -158,10 +158,10 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
           status: 500, contentType: 'application/json', body: JSON.stringify({ error: 'No space left on device', trace: 'writing CompleteSave' }),
         }), { times: 1 });
         await editor().getByRole('button', { name: 'Save changes' }).click();
-        const refused = editor().locator('.saves-bar .error-box');
+        const refused = editor().locator('.save-bar .error-box');
         await refused.filter({ hasText: 'SLOT_1 was not saved' }).filter({ hasText: 'No space left on device' }).waitFor();
         expectEqual([await field('money').inputValue(), await field('companyName').inputValue()], ['1,250,000', 'Southbound Logistics'], 'edits after a refused save');
-        await editor().locator('.saves-bar').getByText('Unsaved changes', { exact: true }).waitFor();
+        await editor().locator('.save-bar').getByText('Unsaved changes', { exact: true }).waitFor();
         expectEqual(readCompleteSave(slot1()).SslValue.money, before.money, 'money on disk after a refused save');
 
         // Save with a backup.
@@ -170,7 +170,7 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
         const answered = p.waitForResponse((r) => r.url().endsWith('/api/save/SLOT_1'));
         await editor().getByRole('button', { name: 'Save changes' }).click();
         const answer = await (await answered).json();
-        const result = editor().locator('.saves-result');
+        const result = editor().locator('.save-result');
         await result.waitFor();
         expectEqual(await refused.count(), 0, 'error box gone after the save');
         // The table shows the program's change log as it came: the four edits and nothing else
@@ -185,13 +185,13 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
           [`Truck owned: ${truckName}`, String(picked.count), String(copies), 'Trucks'],
         ], 'change log rows');
         state.entries = log.length;
-        state.backupName = (await result.locator('.saves-result-backup .mono').textContent()).trim();
+        state.backupName = (await result.locator('.save-result-backup .mono').textContent()).trim();
         expect(AUTO_BACKUP.test(state.backupName), `backup name ${state.backupName}`);
         await p.locator('.toast-success').filter({ hasText: 'SLOT_1 saved' }).waitFor();
         await shot('saves-saved-1200x800.png');
 
         // Loaded again from the program: the new values, nothing unsaved.
-        await editor().locator('.saves-bar').getByText('No unsaved changes', { exact: true }).waitFor();
+        await editor().locator('.save-bar').getByText('No unsaved changes', { exact: true }).waitFor();
         expectEqual(await field('money').inputValue(), '1,250,000', 'money after the reload');
         expectEqual(await field('companyName').inputValue(), 'Southbound Logistics', 'company after the reload');
 
@@ -241,8 +241,8 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
         await item.getByRole('button', { name: `Restore ${state.backupName}` }).click();
         dialog = p.getByRole('dialog', { name: 'Restore SLOT_1 from this backup?' });
         await dialog.getByRole('button', { name: 'Restore' }).click();
-        await list.locator('.saves-notice').filter({ hasText: `SLOT_1 was restored from ${state.backupName}` }).waitFor();
-        await editor().locator('.saves-notice').filter({ hasText: 'has been loaded again' }).waitFor();
+        await list.locator('.notice').filter({ hasText: `SLOT_1 was restored from ${state.backupName}` }).waitFor();
+        await editor().locator('.notice').filter({ hasText: 'has been loaded again' }).waitFor();
         await field('money').waitFor();
         expectEqual(await field('money').inputValue(), grouped(before.money), 'money after the restore');
         expectEqual(await field('companyName').inputValue(), before.companyName, 'company after the restore');
@@ -253,7 +253,7 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
         // The program's copy was dropped by the restore; the screen loaded the slot again, so saving works.
         await field('xp').fill(String(before.xp + 1));
         await editor().getByRole('button', { name: 'Save changes' }).click();
-        await editor().locator('.saves-result').filter({ hasText: 'SLOT_1 saved' }).waitFor();
+        await editor().locator('.save-result').filter({ hasText: 'SLOT_1 saved' }).waitFor();
         expectEqual(readCompleteSave(slot1()).SslValue.xp, before.xp + 1, 'xp saved after the restore');
       },
     },

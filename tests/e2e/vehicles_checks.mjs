@@ -108,7 +108,7 @@ export function vehiclesChecks({ ctx, expect, expectEqual, openArea, runNodeTest
   const editor = () => page().locator('#veh-editor');
   const input = (scope, dotPath) => editor().locator(`input[data-scope="${scope}"][name="${dotPath}"]`);
   const tab = (label) => editor().getByRole('tab', { name: label });
-  const bar = () => editor().locator('.veh-bar');
+  const bar = () => editor().locator('.save-bar');
   const openList = async () => {
     await page().goto('about:blank');
     await page().goto(`${ctx.base}#/vehicles`);
@@ -301,7 +301,7 @@ export function vehiclesChecks({ ctx, expect, expectEqual, openArea, runNodeTest
         }, 'save request');
         const saved = await (await answered).json();
         expect(new RegExp(`^Saved ${vid} \\(\\d+ files\\)$`).test(saved.message), `save message ${saved.message}`);
-        await editor().locator('.veh-save-message').filter({ hasText: saved.message }).waitFor();
+        await editor().locator('.save-result-title').filter({ hasText: saved.message }).waitFor();
         await bar().getByText('No unsaved changes', { exact: true }).waitFor();
         expectEqual(await input('main', TORQUE).inputValue(), String(state.torque), 'torque after the save');
         await shot('vehicles-saved-1200x800.png');

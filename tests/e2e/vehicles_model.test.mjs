@@ -6,8 +6,10 @@ import assert from 'node:assert/strict';
 import {
   allFields,
   buildSaveRequest,
+  VehicleEdits,
   countChanges,
   defaultsByPath,
+  fieldsByTab,
   groupVehicles,
   parseInput,
   storedForm,
@@ -185,6 +187,21 @@ function loadAnswer() {
       },
       bare: { 'properties.prop_truck_wheel.width': null },
     },
+    // Where each group member is read and written; groups the vehicle lacks
+    // (winch) are named too.
+    field_paths: {
+      engine: { torque: TORQUE, brakesDelay: `${RB}engine.params.brakesDelay`, responsiveness: `${RB}engine.params.responsiveness` },
+      drivetrain: { isLowGearAvailable: 'properties.prop_truck_gearbox_controller.isLowGearAvailable', diffLockType: `${RB}diffLockType` },
+      steering: { maxSteerSpeed: `${RB}maxSteerSpeed` },
+      centerOfMass: { y: COM },
+      gearboxParams: {
+        clutchSwitchTime: `${GB}clutchSwitchTime`,
+        'reverseGear.angularVelocity': `${GB}reverseGear.angularVelocity`,
+        'reverseGear.gearRatio': `${GB}reverseGear.gearRatio`,
+      },
+      dump: { sandDistance: 'properties.prop_load_volume_controller.sandDistance', motorMaxForce: 'properties.prop_load_volume_controller.motorMaxForce' },
+      winch: { maxLength: 'properties.prop_truck_view_winch_controller.winch.maxLength' },
+    },
   };
 }
 
@@ -243,6 +260,97 @@ test('every shown value carries the dot path it is written to, its default and w
   assert.deepEqual([bare.name, bare.hasRecord, bare.fields.length], ['bare', false, 1]);
 
   assert.deepEqual(shown.sound, { current: 'hauler', default: 'hauler', options: ['atlas', 'hauler'] });
+});
+
+test('groups and their members come from field_paths: a value without a path is not shown, one without a label is shown last', () => {
+  const answer = loadAnswer();
+  answer.engine.boostPressure = 2;
+  answer.field_paths.engine.boostPressure = `${RB}engine.params.boostPressure`;
+  answer.turbo = { spoolTime: 1.5 };
+  answer.field_paths.turbo = { spoolTime: 'properties.prop_turbo.spoolTime' };
+  delete answer.field_paths.dump;
+  const shown = vehicleFields(answer);
+  assert.deepEqual(shown.groups.map((g) => [g.id, g.title, g.tab]), [
+    ['engine', 'Engine', 'engine'],
+    ['drivetrain', 'Drivetrain', 'engine'],
+    ['gearboxParams', 'Gearbox parameters', 'gearbox'],
+    ['centerOfMass', 'Centre of mass', 'suspension'],
+    ['turbo', 'Turbo', 'equipment'],
+  ]);
+  assert.deepEqual(shown.groups[0].fields.map((f) => [f.label, f.path]), [
+    ['Torque', TORQUE],
+    ['Responsiveness', `${RB}engine.params.responsiveness`],
+    ['Brake delay', `${RB}engine.params.brakesDelay`],
+    ['Boost pressure', `${RB}engine.params.boostPressure`],
+  ]);
+  assert.deepEqual(shown.groups[4].fields.map((f) => [f.label, f.path, f.editable]), [['Spool time', 'properties.prop_turbo.spoolTime', false]]);
+});
+
+test('every shown value belongs to exactly one tab', () => {
+  const shown = vehicleFields(loadAnswer());
+  const byTab = fieldsByTab(shown);
+  const listed = Object.values(byTab).flat();
+  assert.deepEqual([...listed].sort(), allFields(shown).map((f) => f.key).sort());
+  assert.equal(new Set(listed).size, listed.length);
+  const cases = [
+    ['engine', `main|${TORQUE}`],
+    ['engine', `main|${RB}diffLockType`],
+    ['gearbox', `main|${GB}reverseGear.angularVelocity`],
+    ['gearbox', `main|${GB}gears.[1].targetSpeedRangeKmh.y`],
+    ['suspension', `main|${RB}suspensionAxleCollection.[1].height`],
+    ['suspension', `main|${COM}`],
+    ['wheels', `main|${RB}wheelSlotWithDescs.[3].torqueType`],
+    ['wheels', 'wheel:main|properties.prop_truck_wheel.width'],
+    ['wheels', `wheel:main|${FRICTION}.mud_sand.frictionValue`],
+    ['equipment', 'main|properties.prop_load_volume_controller.motorMaxForce'],
+  ];
+  for (const [tab, key] of cases) assert.ok(byTab[tab]?.includes(key), `${key} on ${tab}`);
+});
+
+test('the vehicle edits take typed values by field, keep the last valid one under bad text, and send only what changed', () => {
+  const main = (path) => `main|${path}`;
+  const WIDTH = 'wheel:main|properties.prop_truck_wheel.width';
+  const LOW_GEAR = main('properties.prop_truck_gearbox_controller.isLowGearAvailable');
+  const cases = [
+    { name: 'nothing typed', inputs: [] },
+    { name: 'a new torque', inputs: [[main(TORQUE), '180000']], edited: [main(TORQUE)], status: { [main(TORQUE)]: 'differs' }, changes: { [TORQUE]: 180000 } },
+    { name: 'the default typed', inputs: [[main(TORQUE), '120000']], edited: [main(TORQUE)], status: { [main(TORQUE)]: 'same' }, changes: { [TORQUE]: 120000 } },
+    { name: 'back to the loaded value', inputs: [[main(TORQUE), '180000'], [main(TORQUE), '150000.0']] },
+    {
+      name: 'bad text after a good one',
+      inputs: [[main(TORQUE), '180000'], [main(TORQUE), '1,5']],
+      invalid: { [main(TORQUE)]: /period/ },
+      // compared as loaded while the text is refused
+      status: { [main(TORQUE)]: 'differs' },
+      changes: { [TORQUE]: 180000 },
+    },
+    { name: 'a quote in a text', inputs: [[main(`${RB}diffLockType`), 'say "hi"']], invalid: { [main(`${RB}diffLockType`)]: /Quotation marks/ } },
+    { name: 'a switch turned off', inputs: [[LOW_GEAR, false]], edited: [LOW_GEAR], changes: { 'properties.prop_truck_gearbox_controller.isLowGearAvailable': false } },
+    { name: 'no centre of mass stays none', inputs: [[main(COM), '  ']], status: { [main(COM)]: 'same' } },
+    { name: 'a centre of mass given', inputs: [[main(COM), '0.25']], edited: [main(COM)], changes: { [COM]: 0.25 } },
+    { name: 'a wheel value', inputs: [[WIDTH, '0.55']], edited: [WIDTH], wheelChanges: { main: { 'properties.prop_truck_wheel.width': 0.55 } } },
+    { name: 'another sound set', inputs: [['sound', 'atlas']], sound: 'atlas' },
+    { name: 'the sound set chosen back', inputs: [['sound', 'atlas'], ['sound', 'hauler']] },
+  ];
+  for (const c of cases) {
+    const edits = new VehicleEdits(vehicleFields(loadAnswer(), { soundPrefixes: ['atlas', 'hauler'] }));
+    const loaded = structuredClone(edits.baseline);
+    for (const [key, raw] of c.inputs) {
+      if (key === 'sound') edits.setSound(raw);
+      else edits.input(key, raw);
+    }
+    const keys = [...edits.fields.keys()];
+    assert.deepEqual(keys.filter((k) => edits.isEdited(k)), c.edited ?? [], `${c.name}: edited`);
+    assert.deepEqual(keys.filter((k) => !edits.isValid(k)), Object.keys(c.invalid ?? {}), `${c.name}: invalid`);
+    for (const [key, reason] of Object.entries(c.invalid ?? {})) assert.match(edits.error(key), reason, c.name);
+    for (const [key, status] of Object.entries(c.status ?? {})) assert.equal(edits.status(key), status, `${c.name}: status of ${key}`);
+    const request = { changes: c.changes ?? {}, wheelChanges: c.wheelChanges ?? {}, do_backup: false, ...(c.sound ? { soundPrefix: c.sound } : {}) };
+    assert.deepEqual(edits.request(false), request, `${c.name}: request`);
+    assert.equal(edits.changeCount(), countChanges(request), `${c.name}: count`);
+    assert.equal(edits.soundEdited(), !!c.sound, `${c.name}: sound`);
+    assert.equal(edits.isDirty(), countChanges(request) > 0 || !!c.invalid, `${c.name}: dirty`);
+    assert.deepEqual(edits.baseline, loaded, `${c.name}: the baseline stays as loaded`);
+  }
 });
 
 test('a suspension set gives front and rear rows at their own paths', () => {

@@ -1,11 +1,8 @@
-// JSON calls to the editor service. Every failure is shown to the user once (a
-// notification, or an inline error box the caller passes) and then thrown as an
-// ApiError carrying the status and the answer's body, so callers only decide what
-// the screen shows next.
-
-import { showToast } from './toast.js';
-import { errorBox } from './components/error_box.js';
-import { replace } from './dom.js';
+// Calls to the editor service. Quiet: nothing here shows anything. A failure is
+// thrown as one ApiError (the status and the error answer's message, hint and
+// trace) and the view that made the call decides what the screen shows; an
+// aborted call rejects with the AbortError. Endpoints are named only in the
+// views/<area>/api.js modules (and desktop_api.js), as functions.
 
 export const NOT_RESPONDING = 'The editor service is not responding';
 
@@ -18,7 +15,6 @@ export class ApiError extends Error {
     this.body = body ?? null;
     this.hint = typeof body?.hint === 'string' ? body.hint : undefined;
     this.trace = typeof body?.trace === 'string' ? body.trace : undefined;
-    this.shown = false;
   }
 }
 
@@ -30,64 +26,64 @@ export function onServiceState(listener) {
   if (serviceUp !== null) listener(serviceUp);
   return () => serviceListeners.delete(listener);
 }
-export function noteServiceState(up) {
+function noteServiceState(up) {
   if (up === serviceUp) return;
   serviceUp = up;
   for (const listener of serviceListeners) listener(up);
 }
 
-// Options shared by every call:
-//   quiet:    do not show the failure (the caller shows its own state)
-//   errorBox: element to fill with an inline error box instead of a notification
-//   signal:   AbortSignal; an aborted call rejects with the AbortError, never shown
-export function apiGet(path, options = {}) {
-  return request('GET', path, undefined, options);
-}
-
-export function apiPost(path, body = {}, options = {}) {
-  return request('POST', path, body, options);
-}
-
-async function request(method, path, body, options) {
-  const init = { method, headers: { Accept: 'application/json' }, signal: options.signal, cache: 'no-store' };
+// The one request helper, shared with the event-stream reader: sends `body` (when
+// given) as JSON, by POST unless `method` says otherwise, and resolves with the
+// response when its status is 2xx. Any other status rejects with the ApiError of
+// the error answer; no answer at all rejects with NOT_RESPONDING (status 0).
+export async function request(path, { method, body, signal, accept = 'application/json' } = {}) {
+  const init = { method: method ?? (body === undefined ? 'GET' : 'POST'), headers: { Accept: accept }, signal, cache: 'no-store' };
   if (body !== undefined) {
     init.headers['Content-Type'] = 'application/json';
     init.body = JSON.stringify(body);
   }
-  const response = await send(path, init, options);
-  const text = await response.text();
-  let data = null;
-  let parsed = text.trim() === '';
-  if (!parsed) {
-    try {
-      data = JSON.parse(text);
-      parsed = true;
-    } catch {
-      data = null;
-    }
-  }
-  if (!response.ok) throw report(errorFromAnswer(response.status, data, text), options);
-  if (!parsed) throw report(new ApiError('The editor service sent an answer that could not be read', response.status, null), options);
-  return data;
-}
-
-// fetch() with the network failure turned into an ApiError; shared with the
-// event-stream reader.
-export async function send(path, init, options = {}) {
+  let response;
   try {
-    const response = await fetch(path, init);
-    noteServiceState(true);
-    return response;
+    response = await fetch(path, init);
   } catch (error) {
     if (error?.name === 'AbortError') throw error;
     noteServiceState(false);
-    throw report(new ApiError(NOT_RESPONDING, 0, null), options);
+    throw new ApiError(NOT_RESPONDING, 0, null);
+  }
+  noteServiceState(true);
+  if (response.ok) return response;
+  const text = await response.text();
+  throw errorFromAnswer(response.status, parseJson(text), text);
+}
+
+export async function apiGet(path, { signal } = {}) {
+  return readJson(await request(path, { signal }));
+}
+
+export async function apiPost(path, body = {}, { signal } = {}) {
+  return readJson(await request(path, { body, signal }));
+}
+
+// The answer's JSON; an empty answer is null.
+async function readJson(response) {
+  const text = await response.text();
+  if (text.trim() === '') return null;
+  const data = parseJson(text);
+  if (data === undefined) throw new ApiError('The editor service sent an answer that could not be read', response.status, null);
+  return data;
+}
+
+function parseJson(text) {
+  try {
+    return JSON.parse(text);
+  } catch {
+    return undefined;
   }
 }
 
 // The error answer is {"error": message, "hint"?, "trace"?}; anything else still
 // gives the user a message naming the status.
-export function errorFromAnswer(status, data, text = '') {
+function errorFromAnswer(status, data, text) {
   const body = data && typeof data === 'object' && !Array.isArray(data) ? data : null;
   let message = typeof body?.error === 'string' && body.error.trim() ? body.error : '';
   if (!message) {
@@ -95,16 +91,4 @@ export function errorFromAnswer(status, data, text = '') {
     message = plain && !plain.startsWith('<') ? plain : `The editor service answered with status ${status}`;
   }
   return new ApiError(message, status, body);
-}
-
-// Shows `error` as the options ask, once, and returns it for throwing.
-export function report(error, options = {}) {
-  if (error.shown || options.quiet) return error;
-  error.shown = true;
-  if (options.errorBox) {
-    replace(options.errorBox, errorBox(error));
-  } else {
-    showToast({ kind: 'error', title: error.message, detail: error.hint, trace: error.trace });
-  }
-  return error;
 }

@@ -3,41 +3,20 @@
 // "progress" {current, total, vid}, "cancelled" {done, total}, "done" {...},
 // "error" {msg}.
 
-import { send, report, errorFromAnswer } from './api.js';
+import { ApiError, request } from './api.js';
 import { parseEventChunk, finishEventStream } from './event_parser.js';
 
 export { parseEventChunk, finishEventStream, parseEventText } from './event_parser.js';
 
-// Resolves with the last event received (normally "done", "cancelled" or "error"),
-// or null when the stream closed without any. A refused request (non-2xx) or an
-// unreachable service is shown like any API failure and rejects with an ApiError;
-// aborting through `signal` rejects with the AbortError.
-// `method` defaults to POST when a body is given, GET otherwise; `quiet` and
-// `errorBox` work as in apiGet.
-export async function readEventStream(url, { method, body, onEvent, signal, quiet, errorBox } = {}) {
-  const options = { quiet, errorBox };
-  const init = {
-    method: method ?? (body === undefined ? 'GET' : 'POST'),
-    headers: { Accept: 'text/event-stream' },
-    signal,
-    cache: 'no-store',
-  };
-  if (body !== undefined) {
-    init.headers['Content-Type'] = 'application/json';
-    init.body = JSON.stringify(body);
-  }
+const LOST = 'The connection to the editor service was lost during the operation';
 
-  const response = await send(url, init, options);
-  if (!response.ok) {
-    const text = await response.text();
-    let data = null;
-    try {
-      data = JSON.parse(text);
-    } catch {
-      data = null;
-    }
-    throw report(errorFromAnswer(response.status, data, text), options);
-  }
+// Resolves with the last event received (normally "done", "cancelled" or "error"),
+// or null when the stream closed without any. A refused request (non-2xx), an
+// unreachable service or a link lost midway rejects with an ApiError, as every
+// call does; aborting through `signal` rejects with the AbortError. `method`
+// defaults to POST when a body is given, GET otherwise.
+export async function readEventStream(url, { method, body, onEvent, signal } = {}) {
+  const response = await request(url, { method, body, signal, accept: 'text/event-stream' });
 
   let last = null;
   const deliver = (events) => {
@@ -66,7 +45,7 @@ export async function readEventStream(url, { method, body, onEvent, signal, quie
     }
   } catch (error) {
     if (error?.name === 'AbortError') throw error;
-    throw report(errorFromAnswer(0, { error: 'The connection to the editor service was lost during the operation' }), options);
+    throw new ApiError(LOST, 0, null);
   } finally {
     reader.releaseLock();
   }

@@ -34,41 +34,32 @@ const PATHS = {
   refresh: '<path d="M19.5 12a7.5 7.5 0 1 1-2.2-5.3"/><path d="M19.5 4.5v4h-4"/>',
 };
 
+// An <svg> element of `size` CSS pixels over `viewBox`, with `attrs` and `markup`.
+function svgElement(viewBox, size, attrs, markup) {
+  const svg = document.createElementNS('http://www.w3.org/2000/svg', 'svg');
+  for (const [key, value] of Object.entries({ viewBox, width: size, height: size, ...attrs })) svg.setAttribute(key, String(value));
+  svg.innerHTML = markup;
+  return svg;
+}
+
 // Returns a new <svg> element. `size` in CSS pixels; `label` makes it an image with
 // an accessible name, otherwise it is decorative.
 export function icon(name, { size = 20, label, className } = {}) {
-  const ns = 'http://www.w3.org/2000/svg';
-  const svg = document.createElementNS(ns, 'svg');
-  svg.setAttribute('viewBox', '0 0 24 24');
-  svg.setAttribute('width', String(size));
-  svg.setAttribute('height', String(size));
-  svg.setAttribute('fill', 'none');
-  svg.setAttribute('stroke', 'currentColor');
-  svg.setAttribute('stroke-width', '1.75');
-  svg.setAttribute('stroke-linecap', 'round');
-  svg.setAttribute('stroke-linejoin', 'round');
-  svg.setAttribute('class', ['icon', className].filter(Boolean).join(' '));
-  if (label) {
-    svg.setAttribute('role', 'img');
-    svg.setAttribute('aria-label', label);
-  } else {
-    svg.setAttribute('aria-hidden', 'true');
-  }
-  svg.innerHTML = PATHS[name] ?? PATHS.info;
-  return svg;
+  return svgElement('0 0 24 24', size, {
+    fill: 'none',
+    stroke: 'currentColor',
+    'stroke-width': '1.75',
+    'stroke-linecap': 'round',
+    'stroke-linejoin': 'round',
+    class: ['icon', className].filter(Boolean).join(' '),
+    ...(label ? { role: 'img', 'aria-label': label } : { 'aria-hidden': 'true' }),
+  }, PATHS[name] ?? PATHS.info);
 }
 
 // The product mark: an amber plate with a stylised H and a vane.
 export function brandMark(size = 28) {
-  const ns = 'http://www.w3.org/2000/svg';
-  const svg = document.createElementNS(ns, 'svg');
-  svg.setAttribute('viewBox', '0 0 32 32');
-  svg.setAttribute('width', String(size));
-  svg.setAttribute('height', String(size));
-  svg.setAttribute('aria-hidden', 'true');
-  svg.innerHTML =
+  return svgElement('0 0 32 32', size, { 'aria-hidden': 'true' },
     '<rect width="32" height="32" rx="7" fill="#e39b2d"/>' +
     '<path d="M7 23V9h4.2v5.6h5.6V9H21v14h-4.2v-4.9h-5.6V23z" fill="#1b2129"/>' +
-    '<path d="m22.6 9 4.4 3.3-4.4 3.3z" fill="#1b2129"/>';
-  return svg;
+    '<path d="m22.6 9 4.4 3.3-4.4 3.3z" fill="#1b2129"/>');
 }

@@ -6,12 +6,20 @@
 // `body` is the empty content element below the page heading, `actions` a slot at
 // the right of the heading for the area's buttons, `params` the hash segments after
 // the area id, and `signal` aborts when the user leaves the area (pass it to
-// apiGet/readEventStream so that late answers do not touch a screen that is gone).
+// every call of the area's views/<area>/api.js, so that late answers do not touch a
+// screen that is gone). Calls are quiet: each view shows its own failures.
+//
+// An area keeps to itself: views/<area>.js renders it, views/<area>/api.js holds
+// its endpoints as functions, views/<area>/model.js its data rules free of the
+// DOM (node tests them), and css/<area>.css its styles. What two areas share is a
+// component (components/, css/components.css and controls.css): an editor of one
+// loaded item is components/item_editor.js over a model built on edits.js.
 
 import { AREAS, DEFAULT_AREA, areaHref, findArea, parseHash } from './areas.js';
 import { h, replace } from './dom.js';
 import { brandMark, icon } from './icons.js';
-import { apiGet, onServiceState, NOT_RESPONDING } from './api.js';
+import { onServiceState, NOT_RESPONDING } from './api.js';
+import { appPaths } from './desktop_api.js';
 import { errorBox } from './components/error_box.js';
 
 const main = document.getElementById('app-main');
@@ -126,7 +134,7 @@ function setupServiceStatus() {
   });
   // Every call updates the indicator; this first one fills it on areas that call
   // nothing at start.
-  apiGet('/api/app_paths', { quiet: true }).catch(() => {});
+  appPaths().catch(() => {});
 }
 
 document.getElementById('brand-mark').append(brandMark(26));

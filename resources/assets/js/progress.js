@@ -1,27 +1,32 @@
 // Progress panel for a long operation, driven by its event stream: indeterminate
 // until "start", then current/total with the item being worked on, and a final
-// state for "done", "cancelled" or "error". An optional Cancel button posts to the
-// operation's cancel route; the stream then ends with "cancelled".
+// state for "done", "cancelled" or "error". An optional Cancel button asks the
+// operation to stop; the stream then ends with "cancelled". A failure that comes
+// as no event (a refused start, a lost link) shows in the panel and as a
+// notification.
 
 import { h } from './dom.js';
 import { icon } from './icons.js';
 import { apiPost } from './api.js';
 import { readEventStream } from './events.js';
+import { toastError } from './toast.js';
 
 const FINAL = new Set(['done', 'cancelled', 'error']);
 
 // title:       what runs ("Refreshing the vehicle list")
-// cancelRoute: POST route that asks the operation to stop (no button without it)
+// cancel():    asks the operation to stop (its area's call); or cancelRoute, a
+//              POST route that does (no Cancel button without either)
 // describeDone(event): text for the finished state; by default the event's
 //              "message", else "Finished".
 // describeItem(event): text for the item of a "progress" event; default its "vid".
-export function createProgress({ title = 'Working', cancelRoute, cancelBody = {}, describeDone, describeItem } = {}) {
+export function createProgress({ title = 'Working', cancel: askToStop, cancelRoute, cancelBody = {}, describeDone, describeItem } = {}) {
+  const stop = askToStop ?? (cancelRoute ? () => apiPost(cancelRoute, cancelBody) : null);
   const titleEl = h('div', { class: 'progress-title', text: title });
   const countEl = h('div', { class: 'progress-count' });
   const fill = h('div', { class: 'progress-fill' });
   const bar = h('div', { class: 'progress-bar', role: 'progressbar', 'aria-label': title, 'aria-valuemin': '0' }, fill);
   const statusEl = h('div', { class: 'progress-status', 'aria-live': 'polite' });
-  const cancelButton = cancelRoute
+  const cancelButton = stop
     ? h('button', { class: 'btn btn-secondary btn-sm progress-cancel', type: 'button', onclick: cancel }, 'Cancel')
     : null;
   const el = h(
@@ -116,30 +121,28 @@ export function createProgress({ title = 'Working', cancelRoute, cancelBody = {}
   }
 
   async function cancel() {
-    if (!cancelRoute) return;
     cancelButton.disabled = true;
     cancelButton.textContent = 'Cancelling…';
     try {
-      await apiPost(cancelRoute, cancelBody);
-    } catch {
+      await stop();
+    } catch (error) {
+      toastError(error);
       cancelButton.disabled = false;
       cancelButton.textContent = 'Cancel';
     }
   }
 
-  // Starts the operation at `url` and drives the panel from its stream. Resolves
-  // with the final event (null when the stream closed early, shown as an error).
-  async function run(url, { method, body, signal, onEvent } = {}) {
+  // Starts the operation and drives the panel from its stream: `start(onEvent)`
+  // opens the stream (an area's call) and resolves with its last event; a URL is
+  // read as readEventStream(url, {method, body, signal}). Resolves with the final
+  // event (null when the stream closed early, shown as an error).
+  async function run(start, { method, body, signal, onEvent } = {}) {
     reset();
+    const open = typeof start === 'function' ? start : (deliver) => readEventStream(start, { method, body, signal, onEvent: deliver });
     try {
-      const last = await readEventStream(url, {
-        method,
-        body,
-        signal,
-        onEvent: (event) => {
-          update(event);
-          onEvent?.(event);
-        },
+      const last = await open((event) => {
+        update(event);
+        onEvent?.(event);
       });
       if (!last || !FINAL.has(last.type)) {
         fail('The operation ended without reporting a result');
@@ -152,6 +155,7 @@ export function createProgress({ title = 'Working', cancelRoute, cancelBody = {}
         throw error;
       }
       fail(error.message);
+      toastError(error);
       return { type: 'error', msg: error.message };
     }
   }

@@ -59,3 +59,10 @@ export function showToast({ kind = 'info', title, detail, trace, timeout } = {})
   arm();
   return close;
 }
+
+// A failed call as an error notification: its message, the service's hint and
+// trace. An aborted call shows nothing: the screen that made it is gone.
+export function toastError(error) {
+  if (error?.name === 'AbortError') return;
+  showToast({ kind: 'error', title: error?.message || String(error), detail: error?.hint, trace: error?.trace });
+}

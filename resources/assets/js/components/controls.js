@@ -1,5 +1,6 @@
-// Form controls and messages shared by the screens: switches, selects, tabs, an
-// accessible confirmation dialog and inline notices. Ids come from one counter,
+// Form controls and messages shared by the screens: switches, checkboxes,
+// selects, list search boxes, tabs, an accessible confirmation dialog and inline
+// notices. Ids come from one counter,
 // so controls of different screens never share one.
 
 import { h, replace } from '../dom.js';
@@ -31,6 +32,32 @@ export function switchField({ label, ariaLabel, checked = false, disabled = fals
       description ? h('span', { class: 'visually-hidden', id: `${id}-desc`, text: description }) : null),
     input,
   };
+}
+
+// A checkbox with its label (text or nodes).
+export function checkField({ label, checked = false, title, onChange }) {
+  const id = nextId('check');
+  const input = h('input', { type: 'checkbox', id, onchange: () => onChange?.(input.checked) });
+  input.checked = checked;
+  return { el: h('label', { class: 'check', for: id, title }, input, typeof label === 'string' ? h('span', { text: label }) : label), input };
+}
+
+// The search box above a list: every word must occur in an item's name or id
+// (matchesQuery). Its text is kept in prefs.query, so that a list drawn again
+// stays filtered; onSearch() after every change.
+export function searchField({ ariaLabel, prefs, onSearch }) {
+  const input = h('input', {
+    class: 'input search-input',
+    type: 'search',
+    placeholder: 'Search by name or id',
+    'aria-label': ariaLabel,
+    oninput: () => {
+      prefs.query = input.value;
+      onSearch();
+    },
+  });
+  input.value = prefs.query ?? '';
+  return input;
 }
 
 export function selectField({ label, ariaLabel, options, value, onChange }) {
@@ -107,13 +134,13 @@ export function confirmDialog({ title, text, confirmLabel = 'Confirm', cancelLab
     const confirm = h('button', { class: ['btn', danger ? 'btn-danger' : 'btn-primary'], type: 'button', onclick: () => dialog.close('confirm') }, confirmLabel);
     const dialog = h(
       'dialog',
-      { class: 'saves-dialog', 'aria-labelledby': titleId, 'aria-describedby': textId },
-      h('div', { class: 'saves-dialog-head' },
-        h('span', { class: ['saves-dialog-icon', danger && 'is-danger'] }, icon(danger ? 'alert' : 'info', { size: 20 })),
-        h('h2', { class: 'saves-dialog-title', id: titleId, text: title })),
-      h('div', { class: 'saves-dialog-text', id: textId }, (Array.isArray(text) ? text : [text]).filter(Boolean).map((t) => h('p', { text: t }))),
+      { class: 'dialog', 'aria-labelledby': titleId, 'aria-describedby': textId },
+      h('div', { class: 'dialog-head' },
+        h('span', { class: ['dialog-icon', danger && 'is-danger'] }, icon(danger ? 'alert' : 'info', { size: 20 })),
+        h('h2', { class: 'dialog-title', id: titleId, text: title })),
+      h('div', { class: 'dialog-text', id: textId }, (Array.isArray(text) ? text : [text]).filter(Boolean).map((t) => h('p', { text: t }))),
       details ?? null,
-      h('div', { class: 'saves-dialog-actions' }, cancel, confirm),
+      h('div', { class: 'dialog-actions' }, cancel, confirm),
     );
     dialog.addEventListener('click', (event) => {
       if (event.target === dialog) dialog.close('cancel'); // the backdrop
@@ -131,7 +158,7 @@ export function confirmDialog({ title, text, confirmLabel = 'Confirm', cancelLab
 
 // A short inline message ('success' | 'info' | 'warning') that replaces `target`'s content.
 export function notice(target, kind, ...content) {
-  replace(target, h('div', { class: ['saves-notice', `saves-notice-${kind}`], role: 'status' },
+  replace(target, h('div', { class: ['notice', `notice-${kind}`], role: 'status' },
     icon(kind === 'success' ? 'check' : kind === 'warning' ? 'alert' : 'info', { size: 18 }),
-    h('div', { class: 'saves-notice-text' }, content)));
+    h('div', { class: 'notice-text' }, content)));
 }

@@ -1,29 +1,27 @@
-// The frame the editors share around saving: the bar under the edits (status,
-// back-up switch, Discard and Save), the questions before edits are dropped and
-// the head of the save result. Each editor keeps its own texts, ids and classes.
+// The pieces of saving that the editor flow (item_editor.js) puts together: the
+// bar under the edits (status, back-up switch, Discard and Save), the questions
+// before edits are dropped and the save result. The editors give the texts.
 
 import { h, replace } from '../dom.js';
 import { icon } from '../icons.js';
 import { badge } from './ui.js';
-import { confirmDialog } from './controls.js';
+import { checkField, confirmDialog } from './controls.js';
 
-// className: the bar's classes; backup: {id, label, title?, checked, onChange(checked)};
-// saveLabel: the Save button's text; onDiscard(); onSave(saveButton, errorSlot).
+// backup: {label, title?, checked, onChange(checked)}; saveLabel: the Save
+// button's text; onDiscard(); onSave(saveButton, errorSlot).
 // update({invalid, dirty, saving, count?}) shows the state; `count`, when given,
 // is the number of changed values.
-export function createSaveBar({ className, backup, saveLabel, onDiscard, onSave }) {
-  const status = h('div', { class: 'saves-bar-status', role: 'status' });
-  const error = h('div', { class: 'saves-bar-error' });
-  const box = h('input', { type: 'checkbox', id: backup.id, onchange: () => backup.onChange(box.checked) });
-  box.checked = backup.checked;
+export function createSaveBar({ backup, saveLabel, onDiscard, onSave }) {
+  const status = h('div', { class: 'save-bar-status', role: 'status' });
+  const error = h('div', { class: 'save-bar-error' });
   const discard = h('button', { class: 'btn btn-secondary', type: 'button', onclick: onDiscard }, 'Discard changes');
   const save = h('button', { class: 'btn btn-primary', type: 'button', onclick: () => onSave(save, error) }, icon('save', { size: 16 }), saveLabel);
-  const el = h('div', { class: className },
+  const el = h('div', { class: 'save-bar' },
     error,
-    h('div', { class: 'saves-bar-row' },
+    h('div', { class: 'save-bar-row' },
       status,
-      h('label', { class: 'saves-check', for: backup.id, title: backup.title }, box, h('span', { text: backup.label })),
-      h('div', { class: 'saves-bar-actions' }, discard, save)));
+      checkField(backup).el,
+      h('div', { class: 'save-bar-actions' }, discard, save)));
   return {
     el,
     update({ invalid, dirty, saving, count }) {
@@ -62,15 +60,15 @@ export function confirmReload(name) {
 }
 
 // The result of a save: a closable head with the title and the backup line,
-// then `body`. className / titleClass add to the shared classes.
-export function saveResult({ className, titleClass, title, backupLine, closeLabel, onClose }, ...body) {
-  const close = h('button', { class: 'icon-button', type: 'button', 'aria-label': closeLabel, onclick: onClose }, icon('close', { size: 16 }));
-  return h('section', { class: ['saves-result', className], 'aria-label': 'Save result' },
-    h('header', { class: 'saves-result-head' },
-      h('span', { class: 'saves-result-icon' }, icon('check', { size: 18 })),
-      h('div', { class: 'saves-result-text' },
-        h('div', { class: ['saves-result-title', titleClass], text: title }),
-        h('div', { class: 'saves-result-backup muted' }, backupLine)),
+// then `body`.
+export function saveResult({ title, backupLine, onClose }, ...body) {
+  const close = h('button', { class: 'icon-button', type: 'button', 'aria-label': 'Close the save result', onclick: onClose }, icon('close', { size: 16 }));
+  return h('section', { class: 'save-result', 'aria-label': 'Save result' },
+    h('header', { class: 'save-result-head' },
+      h('span', { class: 'save-result-icon' }, icon('check', { size: 18 })),
+      h('div', { class: 'save-result-text' },
+        h('div', { class: 'save-result-title', text: title }),
+        h('div', { class: 'save-result-backup muted' }, backupLine)),
       close),
     body);
 }

@@ -5,14 +5,15 @@
 
 import { h, replace } from '../dom.js';
 import { icon } from '../icons.js';
-import { apiGet, apiPost } from '../api.js';
-import { showToast } from '../toast.js';
+import { showToast, toastError } from '../toast.js';
+import { appPaths, openFolder } from '../desktop_api.js';
+import { pakPathInfo, savePathInfo, setPakPath } from './home/api.js';
 import { AREAS, areaHref } from '../areas.js';
 import { errorBox } from '../components/error_box.js';
 import { badge, card, detailRow, emptyState, skeleton } from '../components/ui.js';
 import { createPathForm } from '../components/path_field.js';
 
-// The folders of GET /api/app_paths, in the order shown.
+// The folders appPaths() answers, in the order shown.
 const APP_FOLDERS = [
   { key: 'app_data_dir', label: 'Application data', note: 'Everything the editor keeps for itself' },
   { key: 'save_backup_dir', label: 'Save backups', note: 'A copy of each save slot before it is changed' },
@@ -35,7 +36,7 @@ export function render({ body, signal }) {
     ),
     h('section', { class: 'area-section', 'aria-labelledby': 'areas-heading' },
       h('h2', { class: 'section-title', id: 'areas-heading', text: 'Areas' }),
-      h('div', { class: 'area-grid' }, AREAS.filter((a) => a.id !== 'home').map(areaTile))),
+      h('div', { class: 'tile-grid area-grid' }, AREAS.filter((a) => a.id !== 'home').map(areaTile))),
   );
 
   loadFolders(foldersBody, signal);
@@ -61,7 +62,7 @@ function serviceDetails() {
 async function loadFolders(target, signal) {
   let paths;
   try {
-    paths = await apiGet('/api/app_paths', { signal, quiet: true });
+    paths = await appPaths(signal);
   } catch (error) {
     if (error?.name === 'AbortError') return;
     replace(target, errorBox(error, { title: 'The application-data folders could not be read', onRetry: () => {
@@ -70,10 +71,10 @@ async function loadFolders(target, signal) {
     } }));
     return;
   }
-  replace(target, APP_FOLDERS.map((folder) => folderRow(folder, paths?.[folder.key])));
+  replace(target, APP_FOLDERS.map((folder) => folderRow(folder, paths?.[folder.key], signal)));
 }
 
-function folderRow({ key, label, note }, path) {
+function folderRow({ key, label, note }, path, signal) {
   const known = typeof path === 'string' && path !== '';
   const open = h('button', {
     class: 'btn btn-secondary btn-sm',
@@ -83,10 +84,10 @@ function folderRow({ key, label, note }, path) {
     onclick: async () => {
       open.disabled = true;
       try {
-        await apiPost('/api/open_folder', { folder: path });
+        await openFolder(path, signal);
         showToast({ kind: 'success', title: `${label} opened in the file browser` });
-      } catch {
-        // The failure is already on screen as a notification.
+      } catch (error) {
+        toastError(error);
       } finally {
         open.disabled = false;
       }
@@ -108,7 +109,7 @@ function folderRow({ key, label, note }, path) {
     h('span', { class: 'folder-icon' }, icon('folder', { size: 20 })),
     h('div', { class: 'folder-text' },
       h('div', { class: 'folder-label' }, h('span', { text: label }), h('span', { class: 'folder-note', text: note })),
-      h('div', { class: 'folder-path mono', title: known ? path : '', text: known ? path : 'Not reported by the service' })),
+      h('div', { class: 'folder-path mono path-text', title: known ? path : '', text: known ? path : 'Not reported by the service' })),
     h('div', { class: 'folder-actions' }, copy, open),
   );
 }
@@ -124,7 +125,7 @@ async function copyPath(path) {
 
 // ---------------------------------------------------------------- game installation
 
-// Where the save storage base came from (the "base_source" of /api/save_path_info).
+// Where the save storage base came from (the "base_source" of savePathInfo()).
 const BASE_SOURCES = {
   localappdata: 'Local application data (LOCALAPPDATA)',
   proton: 'Steam Play (Proton) prefix',
@@ -138,8 +139,8 @@ const PAK_FILE_TYPES = ['Game pak (*.pak)'];
 // named once for the whole card.
 async function loadInstall(target, signal) {
   const [save, pak] = await Promise.allSettled([
-    apiGet('/api/save_path_info', { signal, quiet: true }),
-    apiGet('/api/vehicle/pak_path_info', { signal, quiet: true }),
+    savePathInfo(signal),
+    pakPathInfo(signal),
   ]);
   if (signal?.aborted) return;
   const unreachable = [save, pak].find((r) => r.status === 'rejected' && r.reason?.status === 0);
@@ -157,7 +158,7 @@ async function loadInstall(target, signal) {
 
   const saveInfo = save.status === 'fulfilled' ? save.value : null;
   const pakInfo = pak.status === 'fulfilled' ? pak.value : null;
-  const pakPart = pakSection(pakInfo, (state) => {
+  const pakPart = pakSection(pakInfo, signal, (state) => {
     target.dataset.pakState = state;
   });
   replace(target, saveSection(saveInfo), pakPart);
@@ -181,7 +182,7 @@ function installSection(part, title, badgeNode, ...body) {
 // break points add no characters, so a copied path stays whole.
 function pathText(path) {
   const parts = String(path).split(/(?<=[\\/])/);
-  return h('span', { class: 'install-path mono', title: path },
+  return h('span', { class: 'install-path mono path-text', title: path },
     parts.flatMap((part, i) => (i < parts.length - 1 ? [part, h('wbr')] : [part])));
 }
 
@@ -227,7 +228,7 @@ function saveSection(info) {
 
 // The game pak: where it was found, and the form that sets its path by hand.
 // `onState` hears 'found' when a path is set.
-function pakSection(info, onState) {
+function pakSection(info, signal, onState) {
   const badgeSlot = h('span', { class: 'install-badge' });
   const summary = h('p', { class: 'install-summary' });
   const details = h('dl', { class: 'details install-details' });
@@ -259,7 +260,7 @@ function pakSection(info, onState) {
       hint: 'default_other.pak lies in the game’s paks\\client\\default folder.',
     },
     submit: async () => {
-      const answer = await apiPost('/api/vehicle/set_pak_path', { path: field.value }, { quiet: true });
+      const answer = await setPakPath(field.value, signal);
       const path = typeof answer?.path === 'string' ? answer.path : field.value;
       show(path);
       onState('found');
@@ -277,8 +278,8 @@ function pakSection(info, onState) {
 function areaTile(area) {
   return h(
     'a',
-    { class: 'area-tile', href: areaHref(area.id), dataset: { area: area.id } },
-    h('span', { class: 'area-tile-icon' }, icon(area.icon, { size: 22 })),
+    { class: 'tile area-tile', href: areaHref(area.id), dataset: { area: area.id } },
+    h('span', { class: 'tile-icon area-tile-icon' }, icon(area.icon, { size: 22 })),
     h('span', { class: 'area-tile-text' },
       h('span', { class: 'area-tile-title', text: area.label }),
       h('span', { class: 'area-tile-summary', text: area.summary }),

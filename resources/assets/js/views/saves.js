@@ -1,14 +1,13 @@
 // Saves: the game's save folder and its slots, the editor of one slot, its
 // backups and the world resets. The catalogue of maps, trucks and difficulty
-// options comes from GET /api/init. "#/saves/<slot>" opens that slot. Unsaved
-// edits are guarded when switching slot or folder, leaving the area or closing.
+// options comes from loadInit. "#/saves/<slot>" opens that slot. Unsaved edits
+// are guarded when switching slot or folder, leaving the area or closing.
 
 import { h, replace } from '../dom.js';
-import { apiGet, apiPost } from '../api.js';
 import { areaHref } from '../areas.js';
 import { errorBox } from '../components/error_box.js';
 import { skeleton } from '../components/ui.js';
-import { confirmLeave, guardLeaving } from '../components/leave_guard.js';
+import { listSlots, loadInit, setSaveDir } from './saves/api.js';
 import { createFolderCard } from './saves/folder.js';
 import { createSlotEditor } from './saves/editor.js';
 import { createBackupsCard } from './saves/backups.js';
@@ -18,8 +17,8 @@ export async function render({ body, params, signal }) {
   replace(body, h('div', { class: 'saves-page' }, h('div', { class: 'card saves-loading' }, h('div', { class: 'card-body' }, skeleton(4)))));
 
   const [init, slots] = await Promise.allSettled([
-    apiGet('/api/init', { signal, quiet: true }),
-    apiGet('/api/slots', { signal, quiet: true }),
+    loadInit(signal),
+    listSlots(signal),
   ]);
   if (signal.aborted) return;
   if (init.status === 'rejected') {
@@ -29,13 +28,11 @@ export async function render({ body, params, signal }) {
   const catalogue = init.value ?? {};
 
   let editor = null;
-  const mayLeave = async () => {
-    if (!editor?.isDirty()) return true;
-    return confirmLeave(editor.slot);
-  };
+  const mayLeave = () => editor.mayLeave();
 
   const folder = createFolderCard({
     mayLeave,
+    signal,
     onFolder: ({ slots, changed }) => {
       if (changed || !slots.includes(editor.slot)) closeSlot();
       else folder.setOpen(editor.slot);
@@ -85,7 +82,7 @@ export async function render({ body, params, signal }) {
   const remembered = typeof catalogue.save_dir === 'string' && catalogue.save_dir ? catalogue.save_dir : null;
   if (remembered && shown?.save_dir !== remembered) {
     try {
-      const answer = await apiPost('/api/set_dir', { dir: remembered }, { signal, quiet: true });
+      const answer = await setSaveDir(remembered, signal);
       shown = { save_dir: remembered, slots: answer?.slots ?? [] };
     } catch (error) {
       if (error?.name === 'AbortError') return;
@@ -93,10 +90,10 @@ export async function render({ body, params, signal }) {
   }
   if (signal.aborted) return;
   folder.show({ dir: shown?.save_dir, slots: shown?.slots });
-  if (!shown && slots.reason) folder.el.querySelector('.saves-folder-status')?.append(errorBox(slots.reason, { title: 'The save folder could not be read' }));
+  if (!shown && slots.reason) folder.showError(slots.reason, 'The save folder could not be read');
 
   backups.refresh();
-  guardLeaving(() => !!editor?.isDirty(), mayLeave, signal);
+  editor.guard(signal);
 
   const wanted = params?.[0];
   if (wanted && shown?.slots?.includes(wanted)) openSlot(wanted);

@@ -4,10 +4,9 @@
 // Unsaved edits are guarded when leaving the page or closing the window.
 
 import { h, replace } from '../dom.js';
-import { apiGet } from '../api.js';
 import { errorBox } from '../components/error_box.js';
 import { skeleton } from '../components/ui.js';
-import { confirmLeave, guardLeaving } from '../components/leave_guard.js';
+import { listVehicles, vehicleInit } from './vehicles/api.js';
 import { createCatalogue } from './vehicles/catalogue.js';
 import { createVehicleEditor } from './vehicles/editor.js';
 
@@ -26,8 +25,8 @@ export async function render({ body, actions, params, signal }) {
   // The page needs the known sound sets (init) and the vehicle's name and marks
   // (its list record); without them it still opens, with the id as its title.
   const [init, list] = await Promise.allSettled([
-    apiGet('/api/vehicle/init', { signal, quiet: true }),
-    apiGet('/api/vehicle/list', { signal, quiet: true }),
+    vehicleInit(signal),
+    listVehicles(signal),
   ]);
   if (signal.aborted) return;
   const records = list.status === 'fulfilled' && Array.isArray(list.value?.vehicles) ? list.value.vehicles : [];
@@ -40,10 +39,6 @@ export async function render({ body, actions, params, signal }) {
   if (init.status === 'rejected') notes.append(errorBox(init.reason, { title: 'The known engine sound sets could not be read' }));
   replace(body, h('div', { class: 'veh-page' }, notes, editor.el));
 
-  const mayLeave = async () => {
-    if (!editor.isDirty()) return true;
-    return confirmLeave(vid);
-  };
-  guardLeaving(() => editor.isDirty(), mayLeave, signal);
+  editor.guard(signal);
   await editor.load();
 }

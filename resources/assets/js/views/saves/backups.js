@@ -1,17 +1,16 @@
-// The backups card: every save backup (GET /api/list_backups) with its kind, time,
-// a summary of its save and its change log; "Back up now" for the open slot
-// (POST /api/backup/<slot>) and Restore after a confirmation (POST
-// /api/restore_backup). A restore drops the service's copy of the loaded slot, so
-// the screen is told to load that slot again.
+// The backups card: every save backup with its kind, time, a summary of its save
+// and its change log; "Back up now" for the open slot and Restore after a
+// confirmation. A restore drops the service's copy of the loaded slot, so the
+// screen is told to load that slot again.
 
 import { h, replace } from '../../dom.js';
 import { icon } from '../../icons.js';
-import { apiGet, apiPost } from '../../api.js';
 import { showToast } from '../../toast.js';
+import { backUpSlot, listBackups, restoreBackup } from './api.js';
 import { errorBox } from '../../components/error_box.js';
 import { badge, card, emptyState, skeleton } from '../../components/ui.js';
 import { changeLogTable } from './changelog.js';
-import { confirmDialog, notice } from '../../components/controls.js';
+import { checkField, confirmDialog, notice } from '../../components/controls.js';
 import { baseName, formatCount, formatMoney } from './model.js';
 
 // openSlot() names the slot being edited (or null); isDirty() tells whether it has
@@ -20,9 +19,8 @@ export function createBackupsCard({ openSlot, isDirty, onRestored, signal }) {
   const list = h('div', { class: 'saves-backups' }, skeleton(3));
   const message = h('div', { class: 'saves-backups-message' });
   const where = h('p', { class: 'muted small saves-backups-where' });
-  const onlyOpen = h('input', { type: 'checkbox', id: 'saves-backups-only', checked: true, onchange: () => render() });
   const onlyLabel = h('span');
-  const filter = h('label', { class: 'saves-check', for: 'saves-backups-only' }, onlyOpen, onlyLabel);
+  const { el: filter, input: onlyOpen } = checkField({ label: onlyLabel, checked: true, onChange: () => render() });
   const backupNow = h('button', { class: 'btn btn-secondary btn-sm', type: 'button', onclick: () => backUp() }, icon('copy', { size: 16 }), 'Back up now');
   const refreshButton = h('button', { class: 'btn btn-secondary btn-sm', type: 'button', onclick: () => refresh() }, icon('refresh', { size: 16 }), 'Refresh');
   const el = card({ title: 'Backups', iconName: 'shield', className: 'saves-backups-card', id: 'saves-backups-card', actions: [backupNow, refreshButton] },
@@ -45,7 +43,7 @@ export function createBackupsCard({ openSlot, isDirty, onRestored, signal }) {
     refreshButton.disabled = true;
     if (!backups) replace(list, skeleton(3));
     try {
-      const answer = await apiGet('/api/list_backups', { quiet: true, signal });
+      const answer = await listBackups(signal);
       if (mine !== token) return;
       backups = Array.isArray(answer?.backups) ? answer.backups : [];
       where.textContent = typeof answer?.backup_dir === 'string' ? `Kept in ${answer.backup_dir}` : '';
@@ -79,7 +77,7 @@ export function createBackupsCard({ openSlot, isDirty, onRestored, signal }) {
   function backupItem(b) {
     const s = b.summary && typeof b.summary === 'object' ? b.summary : null;
     const changes = Array.isArray(b.changelog?.changes) ? b.changelog.changes : null;
-    const restore = h('button', { class: 'btn btn-secondary btn-sm', type: 'button', 'aria-label': `Restore ${b.name}`, onclick: () => restoreBackup(b, restore) },
+    const restore = h('button', { class: 'btn btn-secondary btn-sm', type: 'button', 'aria-label': `Restore ${b.name}`, onclick: () => confirmRestore(b, restore) },
       icon('refresh', { size: 16 }), 'Restore');
     return h('li', { class: 'saves-backup', dataset: { name: b.name, kind: b.kind } },
       h('div', { class: 'saves-backup-main' },
@@ -108,7 +106,7 @@ export function createBackupsCard({ openSlot, isDirty, onRestored, signal }) {
     if (!slot) return;
     backupNow.disabled = true;
     try {
-      const answer = await apiPost(`/api/backup/${encodeURIComponent(slot)}`, {}, { quiet: true, signal });
+      const answer = await backUpSlot(slot, signal);
       notice(message, 'success', `Backup ${baseName(answer?.path)} made of ${slot}.`);
       await refresh();
     } catch (error) {
@@ -119,7 +117,7 @@ export function createBackupsCard({ openSlot, isDirty, onRestored, signal }) {
     }
   }
 
-  async function restoreBackup(b, button) {
+  async function confirmRestore(b, button) {
     const slot = b.slot;
     const dirty = openSlot() === slot && isDirty();
     const ok = await confirmDialog({
@@ -135,7 +133,7 @@ export function createBackupsCard({ openSlot, isDirty, onRestored, signal }) {
     if (!ok) return;
     button.disabled = true;
     try {
-      const answer = await apiPost('/api/restore_backup', { backup_name: b.name }, { quiet: true, signal });
+      const answer = await restoreBackup(b.name, signal);
       const restored = typeof answer?.slot === 'string' ? answer.slot : slot;
       const pre = baseName(answer?.pre_backup);
       notice(message, 'success', `${restored} was restored from ${b.name}. `, pre ? `Its previous state is kept as ${pre}.` : '');

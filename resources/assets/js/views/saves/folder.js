@@ -1,18 +1,18 @@
 // The save folder card: the folder in use, the form that chooses another one
-// (the window's folder dialog or a typed path, POST /api/set_dir) and the slots
-// found in it, each a button that opens the slot.
+// (the window's folder dialog or a typed path, setSaveDir) and the slots found
+// in it, each a button that opens the slot.
 
 import { h, replace } from '../../dom.js';
 import { icon } from '../../icons.js';
-import { apiPost } from '../../api.js';
 import { errorBox } from '../../components/error_box.js';
 import { badge, card, emptyState } from '../../components/ui.js';
 import { createPathForm } from '../../components/path_field.js';
+import { setSaveDir } from './api.js';
 
 // mayLeave(): resolves false when the user keeps unsaved edits of the open slot.
 // onFolder({dir, slots, changed}) after a folder was set; onOpen(slot) when a slot
 // is chosen.
-export function createFolderCard({ mayLeave, onFolder, onOpen }) {
+export function createFolderCard({ mayLeave, onFolder, onOpen, signal }) {
   const inUse = h('div', { class: 'saves-folder-in-use' });
   const slotsBody = h('div', { class: 'saves-slots' });
   let dir = null;
@@ -44,7 +44,7 @@ export function createFolderCard({ mayLeave, onFolder, onOpen }) {
       return !changing || mayLeave();
     },
     submit: async () => {
-      const answer = await apiPost('/api/set_dir', { dir: wanted }, { quiet: true });
+      const answer = await setSaveDir(wanted, signal);
       field.input.removeAttribute('aria-invalid');
       replace(status);
       show({ dir: wanted, slots: Array.isArray(answer?.slots) ? answer.slots : [] });
@@ -55,7 +55,7 @@ export function createFolderCard({ mayLeave, onFolder, onOpen }) {
 
   function renderInUse() {
     replace(inUse, dir
-      ? [h('span', { class: 'saves-folder-label', text: 'In use' }), h('span', { class: 'saves-folder-path mono', title: dir, text: dir }),
+      ? [h('span', { class: 'saves-folder-label', text: 'In use' }), h('span', { class: 'saves-folder-path mono path-text', title: dir, text: dir }),
           badge(`${slots.length} ${slots.length === 1 ? 'slot' : 'slots'}`, slots.length ? 'success' : 'warning')]
       : [h('span', { class: 'saves-folder-label', text: 'In use' }), h('span', { class: 'muted', text: 'None' }), badge('Not found', 'warning')]);
   }
@@ -79,9 +79,9 @@ export function createFolderCard({ mayLeave, onFolder, onOpen }) {
       }));
       return;
     }
-    replace(slotsBody, h('ul', { class: 'saves-slot-list', 'aria-label': 'Save slots' }, slots.map((slot) => h('li', null,
+    replace(slotsBody, h('ul', { class: 'tile-grid saves-slot-list', 'aria-label': 'Save slots' }, slots.map((slot) => h('li', null,
       h('button', {
-        class: 'saves-slot',
+        class: 'tile saves-slot',
         type: 'button',
         'aria-pressed': String(slot === openSlot),
         dataset: { slot },
@@ -89,7 +89,7 @@ export function createFolderCard({ mayLeave, onFolder, onOpen }) {
           if (slot !== openSlot) onOpen(slot);
         },
       },
-      h('span', { class: 'saves-slot-icon' }, icon('save', { size: 18 })),
+      h('span', { class: 'tile-icon' }, icon('save', { size: 18 })),
       h('span', { class: 'saves-slot-name', text: slot }),
       h('span', { class: 'saves-slot-state', text: slot === openSlot ? 'Open' : 'Open slot' }))))));
   }
@@ -108,6 +108,10 @@ export function createFolderCard({ mayLeave, onFolder, onOpen }) {
   return {
     el,
     show,
+    // A failure to read the folder, shown under the form.
+    showError(error, title) {
+      status.append(errorBox(error, { title }));
+    },
     setOpen(slot) {
       openSlot = slot;
       renderSlots();

@@ -1,8 +1,12 @@
 // The Saves screen's data rules, free of the DOM so node can test them: number
-// texts, the editable state made from a loaded save view, the edit request sent
-// back to the service, truck filtering and the change-log entries of world resets.
+// texts, the edits of a loaded save view, the edit request sent back to the
+// service, truck filtering and the change-log entries of world resets.
 
 import { matchesQuery } from '../../search.js';
+import { Edits, cloneState, sameState } from '../../edits.js';
+import { labelFromKey } from '../../names.js';
+
+export { cloneState, sameState };
 
 const COUNT = new Intl.NumberFormat('en-US', { maximumFractionDigits: 2 });
 
@@ -45,18 +49,8 @@ const STAT_LABELS = {
   totalSunkenTruck: 'Trucks sunk',
 };
 
-// "totalMoneyEarned" -> "Total money earned"; acronyms stay as they are.
 export function statLabel(key) {
-  if (STAT_LABELS[key]) return STAT_LABELS[key];
-  const words = String(key)
-    .replace(/_/g, ' ')
-    .replace(/([a-z0-9])([A-Z])/g, '$1 $2')
-    .replace(/([A-Z]+)([A-Z][a-z])/g, '$1 $2')
-    .split(/\s+/)
-    .filter(Boolean)
-    .map((w) => (/^[A-Z0-9]{2,}$/.test(w) ? w : w.toLowerCase()));
-  if (words.length === 0) return String(key);
-  return [words[0][0].toUpperCase() + words[0].slice(1), ...words.slice(1)].join(' ');
+  return Object.hasOwn(STAT_LABELS, key) ? STAT_LABELS[key] : labelFromKey(key);
 }
 
 // Only whole-number statistics are editable: the service stores every statistic it
@@ -78,20 +72,37 @@ export const RESOURCES = [
 ];
 const RESOURCE_KEYS = RESOURCES.map((r) => r.key);
 
-// The per-map world files a slot may hold: the flag of the save view that says
-// it is there and the short name it is shown with.
+// The per-map world files a slot may hold, one entry a kind: the flag of the
+// save view that says it is there, the short name it is shown with, the
+// suffixes of its files after the map id, the reset that acts on it (its
+// button, what it changes, the verb) and the change-log entry of that reset.
 export const WORLD_FILES = [
-  { kind: 'fog', name: 'Fog', has: 'fogFileExists' },
-  { kind: 'terrain', name: 'Terrain', has: 'terrainFileExists' },
-  { kind: 'extrusion', name: 'Extrusion', has: 'extrusionFileExists' },
+  {
+    kind: 'fog', name: 'Fog', has: 'fogFileExists', suffixes: ['_fog_of_war'],
+    reset: { label: 'Clear fog of war', what: 'fog of war', verb: 'cleared' },
+    log: { field: 'Fog cleared', from: 'Fogged', to: 'Cleared' },
+  },
+  {
+    kind: 'terrain', name: 'Terrain', has: 'terrainFileExists', suffixes: ['_terraforming_tile_grid', '_terrain_deform', '_terraforming'],
+    reset: { label: 'Reset terrain', what: 'terrain deformation', verb: 'reset' },
+    log: { field: 'Terrain reset', from: 'Deformed', to: 'Reset' },
+  },
+  {
+    kind: 'extrusion', name: 'Extrusion', has: 'extrusionFileExists', suffixes: ['_extrusion_tile_grid', '_extrusion'],
+    reset: { label: 'Reset extrusion', what: 'extrusion', verb: 'reset' },
+    log: { field: 'Extrusion reset', from: 'Extruded', to: 'Reset' },
+  },
 ];
+const WORLD_FILE = Object.fromEntries(WORLD_FILES.map((f) => [f.kind, f]));
 
-export const BULK_FLAGS = [
-  'clear_all_locks',
-  'lock_all',
-  'discover_all_buildings',
-  'complete_all_buildings',
-  'unlock_all_map_trucks',
+// The bulk changes of a save: the flag the edit request sets, what it is called
+// and what it does.
+export const BULK_CHANGES = [
+  { flag: 'clear_all_locks', label: 'Clear all truck locks', text: 'Empties the save’s list of locked trucks, so every truck can be bought.' },
+  { flag: 'lock_all', label: 'Lock all owned trucks', text: 'Adds every owned truck to the locked list and clears the list of newly unlocked trucks.' },
+  { flag: 'discover_all_buildings', label: 'Discover all buildings', text: 'Marks every building on every map as discovered.' },
+  { flag: 'complete_all_buildings', label: 'Complete all buildings', text: 'Marks every building on every map as done.' },
+  { flag: 'unlock_all_map_trucks', label: 'Unlock owned trucks on unlocked maps', text: 'Makes every owned truck available on every map that is unlocked when saving.' },
 ];
 
 const whole = (v) => (typeof v === 'number' && Number.isFinite(v) ? Math.trunc(v) : parseWhole(v) ?? 0);
@@ -130,19 +141,17 @@ export function editState(view, levels) {
       completeBuildings: false,
     })),
     stats: editableStats(view.stats?.profileStatistics),
-    flags: Object.fromEntries(BULK_FLAGS.map((f) => [f, false])),
+    flags: Object.fromEntries(BULK_CHANGES.map((c) => [c.flag, false])),
   };
 }
 
-export function cloneState(state) {
-  return structuredClone(state);
+// The edits of a loaded slot: editState as baseline and as the state the
+// sections change. Validity keys start with the section ("general.money").
+export function slotEdits(view, levels) {
+  return new Edits(editState(view, levels));
 }
 
-export function sameState(a, b) {
-  return JSON.stringify(a) === JSON.stringify(b);
-}
-
-// The edit request for POST /api/save/<slot>. Every truck and map is sent. Per-map
+// The edit request that saveSlot sends. Every truck and map is sent. Per-map
 // members that are zero (or off) and were not touched are left out: the service
 // would otherwise add empty entries for maps the player never reached.
 export function buildEditRequest(state, baseline, { doBackup = true, difficultyDefs = [] } = {}) {
@@ -197,24 +206,20 @@ export function lockEditable(count, loadedCount) {
   return count === 0 && loadedCount > 0;
 }
 
+// The choices of the trucks' "Show" filter and the rows each keeps. They look at
+// the edited count and lock, so that a row stays where the user expects it.
 export const TRUCK_FILTERS = [
-  { value: 'all', label: 'All trucks' },
-  { value: 'owned', label: 'Owned' },
-  { value: 'deployed', label: 'Deployed' },
-  { value: 'locked', label: 'Locked' },
-  { value: 'extra', label: 'Extra content' },
+  { value: 'all', label: 'All trucks', keeps: () => true },
+  { value: 'owned', label: 'Owned', keeps: ({ edit }) => edit.count > 0 },
+  { value: 'deployed', label: 'Deployed', keeps: ({ truck }) => truck.deployed > 0 },
+  { value: 'locked', label: 'Locked', keeps: ({ edit }) => edit.locked },
+  { value: 'extra', label: 'Extra content', keeps: ({ truck }) => !!truck.isExtra },
 ];
 
-// rows: [{truck (view entry), edit ({count, locked})}]; the filter looks at the
-// edited count and lock so that a row stays where the user expects it.
+// rows: [{truck (view entry), edit ({count, locked})}]; `show` is a filter's value.
 export function filterTrucks(rows, { query = '', show = 'all' } = {}) {
-  return rows.filter(({ truck, edit }) => {
-    if (show === 'owned' && !(edit.count > 0)) return false;
-    if (show === 'deployed' && !(truck.deployed > 0)) return false;
-    if (show === 'locked' && !edit.locked) return false;
-    if (show === 'extra' && !truck.isExtra) return false;
-    return matchesQuery(truck, query);
-  });
+  const keeps = TRUCK_FILTERS.find((f) => f.value === show)?.keeps ?? TRUCK_FILTERS[0].keeps;
+  return rows.filter((row) => keeps(row) && matchesQuery(row.truck, query));
 }
 
 // The folder name at the end of a path the service answered (either separator).
@@ -223,33 +228,21 @@ export function baseName(path) {
   return parts.length ? parts[parts.length - 1] : '';
 }
 
-// Per-map file suffixes of the world resets, longest first so that a tile-grid
-// file is not taken for its base kind.
-const RESET_SUFFIXES = [
-  { suffix: '_terraforming_tile_grid', kind: 'terrain' },
-  { suffix: '_extrusion_tile_grid', kind: 'extrusion' },
-  { suffix: '_terrain_deform', kind: 'terrain' },
-  { suffix: '_terraforming', kind: 'terrain' },
-  { suffix: '_extrusion', kind: 'extrusion' },
-  { suffix: '_fog_of_war', kind: 'fog' },
-];
+// The suffixes of all world files, longest first so that a tile-grid file is
+// not taken for its base kind.
+const SUFFIXES = WORLD_FILES.flatMap((f) => f.suffixes.map((suffix) => ({ suffix, kind: f.kind })))
+  .sort((a, b) => b.suffix.length - a.suffix.length);
 
 // "rb_map_01_x_terraforming" -> { mapId: "rb_map_01_x", kind: "terrain" }; null when
 // the name has none of the suffixes.
 export function splitMapFile(fileName) {
-  for (const { suffix, kind } of RESET_SUFFIXES) {
+  for (const { suffix, kind } of SUFFIXES) {
     if (fileName.endsWith(suffix) && fileName.length > suffix.length) {
       return { mapId: fileName.slice(0, -suffix.length), kind };
     }
   }
   return null;
 }
-
-const RESET_TEXTS = {
-  fog: { field: 'Fog cleared', from: 'Fogged', to: 'Cleared' },
-  terrain: { field: 'Terrain reset', from: 'Deformed', to: 'Reset' },
-  extrusion: { field: 'Extrusion reset', from: 'Extruded', to: 'Reset' },
-};
 
 // Change-log entries for a world reset: `done` holds map ids (fog) or file names
 // (terrain, extrusion); one entry per map and kind, in the order first seen.
@@ -258,11 +251,11 @@ export function resetChangeEntries(kind, done, mapLabels) {
   const out = [];
   for (const name of done ?? []) {
     const split = kind === 'fog' ? { mapId: name, kind } : splitMapFile(name);
-    if (!split || !RESET_TEXTS[split.kind]) continue;
+    if (!split || !WORLD_FILE[split.kind]) continue;
     const key = `${split.kind} ${split.mapId}`;
     if (seen.has(key)) continue;
     seen.add(key);
-    const texts = RESET_TEXTS[split.kind];
+    const texts = WORLD_FILE[split.kind].log;
     out.push({ field: `${texts.field} (${mapLabel(split.mapId, mapLabels)})`, from: texts.from, to: texts.to, category: 'maps' });
   }
   return out;

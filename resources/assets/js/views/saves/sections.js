@@ -7,7 +7,7 @@ import { h } from '../../dom.js';
 import { detailRow } from '../../components/ui.js';
 import { selectField, switchField } from '../../components/controls.js';
 import { numberField, textField } from './controls.js';
-import { BULK_FLAGS, RESOURCES, formatCount, mapLabel, statLabel } from './model.js';
+import { BULK_CHANGES, RESOURCES, formatCount, mapLabel, statLabel } from './model.js';
 
 const MAX_WHOLE = 2_147_483_647; // the game keeps these counters as 32-bit values
 
@@ -107,17 +107,18 @@ export function resourcesPanel(ctx) {
       })))));
 }
 
-const SESSION = [
-  { key: 'playTime', label: 'Play time' },
-  { key: 'distance', label: 'Distance driven' },
-  { key: 'asphalt', label: 'Asphalt paved' },
-  { key: 'sand', label: 'Sand placed' },
-  { key: 'roads', label: 'Roads built' },
-  { key: 'aiTrucks', label: 'AI trucks passed' },
-  { key: 'objectives', label: 'Side objectives' },
-  { key: 'lastMap', label: 'Last map played' },
-  { key: 'saveTime', label: 'Saved in game at' },
-];
+// The play record of the save view's session statistics, in the order shown.
+const SESSION = {
+  playTime: 'Play time',
+  distance: 'Distance driven',
+  asphalt: 'Asphalt paved',
+  sand: 'Sand placed',
+  roads: 'Roads built',
+  aiTrucks: 'AI trucks passed',
+  objectives: 'Side objectives',
+  lastMap: 'Last map played',
+  saveTime: 'Saved in game at',
+};
 
 export function statisticsPanel(ctx) {
   const session = ctx.view.stats?.session ?? {};
@@ -127,7 +128,7 @@ export function statisticsPanel(ctx) {
   return h('div', { class: 'saves-stats' },
     h('section', { class: 'saves-stats-part', 'aria-labelledby': 'saves-session-title' },
       h('h3', { class: 'saves-subtitle', id: 'saves-session-title', text: 'Play record' }),
-      h('dl', { class: 'details saves-session' }, SESSION.map((s) => detailRow(s.label, String(session[s.key] ?? '') || '—')))),
+      h('dl', { class: 'details saves-session' }, Object.entries(SESSION).map(([key, label]) => detailRow(label, String(session[key] ?? '') || '—')))),
     h('section', { class: 'saves-stats-part', 'aria-labelledby': 'saves-profile-title' },
       h('h3', { class: 'saves-subtitle', id: 'saves-profile-title', text: 'Profile statistics' }),
       editable.length === 0
@@ -149,14 +150,6 @@ export function statisticsPanel(ctx) {
         : null));
 }
 
-const BULK_TEXTS = {
-  clear_all_locks: ['Clear all truck locks', 'Empties the save’s list of locked trucks, so every truck can be bought.'],
-  lock_all: ['Lock all owned trucks', 'Adds every owned truck to the locked list and clears the list of newly unlocked trucks.'],
-  discover_all_buildings: ['Discover all buildings', 'Marks every building on every map as discovered.'],
-  complete_all_buildings: ['Complete all buildings', 'Marks every building on every map as done.'],
-  unlock_all_map_trucks: ['Unlock owned trucks on unlocked maps', 'Makes every owned truck available on every map that is unlocked when saving.'],
-};
-
 export function bulkPanel(ctx) {
   const flags = ctx.state.flags;
   const switches = {};
@@ -168,8 +161,7 @@ export function bulkPanel(ctx) {
       lock.checked = false;
     }
   };
-  const rows = BULK_FLAGS.map((flag) => {
-    const [label, text] = BULK_TEXTS[flag];
+  const rows = BULK_CHANGES.map(({ flag, label, text }) => {
     switches[flag] = switchField({
       label,
       checked: flags[flag],

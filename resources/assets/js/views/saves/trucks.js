@@ -5,7 +5,7 @@
 
 import { h } from '../../dom.js';
 import { badge } from '../../components/ui.js';
-import { selectField, switchField } from '../../components/controls.js';
+import { searchField, selectField, switchField } from '../../components/controls.js';
 import { numberField } from './controls.js';
 import { TRUCK_FILTERS, filterTrucks, formatCount, lockEditable } from './model.js';
 
@@ -19,18 +19,8 @@ export function trucksPanel(ctx, prefs) {
     return { truck, edit, el: truckRow(ctx, truck, edit, () => apply()) };
   });
 
-  const shown = h('span', { class: 'saves-trucks-count', role: 'status' });
-  const search = h('input', {
-    class: 'input saves-search',
-    type: 'search',
-    placeholder: 'Search by name or id',
-    'aria-label': 'Search trucks',
-    oninput: () => {
-      prefs.query = search.value;
-      apply();
-    },
-  });
-  search.value = prefs.query ?? '';
+  const shown = h('span', { class: 'toolbar-count', role: 'status' });
+  const search = searchField({ ariaLabel: 'Search trucks', prefs, onSearch: () => apply() });
   const filter = selectField({
     ariaLabel: 'Show',
     options: TRUCK_FILTERS,
@@ -51,7 +41,7 @@ export function trucksPanel(ctx, prefs) {
   }
 
   const panel = h('div', { class: 'saves-section saves-trucks' },
-    h('div', { class: 'saves-toolbar' }, search, filter.el, shown),
+    h('div', { class: 'toolbar' }, search, filter.el, shown),
     h('div', { class: 'table-wrap' }, h('table', { class: 'data-table saves-trucks-table' },
       h('thead', null, h('tr', null,
         h('th', { scope: 'col', text: 'Truck' }),

@@ -1,31 +1,25 @@
 // World resets of the open slot: clear the fog of war, reset terrain deformation
-// or extrusion of chosen maps (POST /api/clear_fog, /api/reset_map_files). These
-// change the slot's per-map files, not the save itself, so a manual backup comes
-// first by default and the resets are written into its change log
-// (POST /api/append_changelog).
+// or extrusion of chosen maps. These change the slot's per-map files, not the
+// save itself, so a manual backup comes first by default and the resets are
+// written into its change log.
 
 import { h, replace } from '../../dom.js';
 import { icon } from '../../icons.js';
-import { apiPost } from '../../api.js';
 import { showToast } from '../../toast.js';
+import { appendChangelog, backUpSlot, clearFog, resetMapFiles } from './api.js';
 import { errorBox } from '../../components/error_box.js';
 import { card } from '../../components/ui.js';
 import { changeLogTable } from './changelog.js';
-import { confirmDialog, nextId } from '../../components/controls.js';
+import { checkField, confirmDialog } from '../../components/controls.js';
 import { WORLD_FILES, baseName, mapLabel, resetChangeEntries, splitMapFile } from './model.js';
 
-const RESETS = {
-  fog: { label: 'Clear fog of war', what: 'fog of war', verb: 'cleared' },
-  terrain: { label: 'Reset terrain', what: 'terrain deformation', verb: 'reset' },
-  extrusion: { label: 'Reset extrusion', what: 'extrusion', verb: 'reset' },
-};
-const ACTIONS = WORLD_FILES.map((f) => ({ ...f, ...RESETS[f.kind] }));
+const ACTIONS = WORLD_FILES.map((f) => ({ kind: f.kind, has: f.has, ...f.reset }));
 
 // onBackup() runs after a backup was made, so the backup list can show it.
 export function createWorldResetCard({ catalogue, onBackup, signal }) {
   const mapsBody = h('div', { class: 'saves-reset-maps' });
   const results = h('div', { class: 'saves-reset-results', 'aria-live': 'polite' });
-  const backupFirst = h('input', { type: 'checkbox', id: 'saves-reset-backup', checked: true });
+  const backupFirst = checkField({ label: 'Back up the slot first (recommended) and record the reset in its change log', checked: true });
   const buttons = ACTIONS.map((a) => h('button', { class: 'btn btn-secondary', type: 'button', dataset: { kind: a.kind }, onclick: () => run(a) }, a.label));
   const selectAll = h('button', { class: 'btn btn-secondary btn-sm', type: 'button', onclick: () => setAll(true) }, 'Select all');
   const selectNone = h('button', { class: 'btn btn-secondary btn-sm', type: 'button', onclick: () => setAll(false) }, 'Select none');
@@ -33,7 +27,7 @@ export function createWorldResetCard({ catalogue, onBackup, signal }) {
     h('p', { class: 'saves-section-intro muted', text: 'These reset the chosen maps’ own files in the slot folder: the fog of war, the terrain the trucks deformed, and the extruded ground. The first bytes of each file are kept; the rest is cleared. The save itself is not changed.' }),
     mapsBody,
     h('div', { class: 'saves-reset-bar' },
-      h('label', { class: 'saves-check', for: 'saves-reset-backup' }, backupFirst, h('span', { text: 'Back up the slot first (recommended) and record the reset in its change log' })),
+      backupFirst.el,
       h('div', { class: 'saves-reset-actions' }, buttons)),
     results);
   el.hidden = true;
@@ -50,12 +44,11 @@ export function createWorldResetCard({ catalogue, onBackup, signal }) {
     replace(results);
     boxes = new Map();
     replace(mapsBody, h('ul', { class: 'saves-reset-list', 'aria-label': 'Maps to reset' }, maps.map((m) => {
-      const id = nextId('reset-map');
-      const box = h('input', { type: 'checkbox', id, onchange: sync });
-      boxes.set(m.id, box);
+      const box = checkField({ label: m.label || mapLabel(m.id, catalogue.map_labels), onChange: sync });
+      boxes.set(m.id, box.input);
       const files = WORLD_FILES.filter((f) => m[f.has]);
       return h('li', { class: 'saves-reset-map', dataset: { map: m.id } },
-        h('label', { for: id, class: 'saves-check' }, box, h('span', { text: m.label || mapLabel(m.id, catalogue.map_labels) })),
+        box.el,
         h('span', { class: 'saves-reset-files' }, files.length
           ? files.map((f) => h('span', { class: 'saves-file-mark is-present', text: f.name }))
           : h('span', { class: 'muted small', text: 'No world files' })));
@@ -88,7 +81,7 @@ export function createWorldResetCard({ catalogue, onBackup, signal }) {
     const labelOf = (m) => m.label || mapLabel(m.id, catalogue.map_labels);
     const withFiles = picked.filter((m) => m[action.has]).map(labelOf);
     const missing = picked.length - withFiles.length;
-    const withBackup = backupFirst.checked;
+    const withBackup = backupFirst.input.checked;
     const ok = await confirmDialog({
       title: `${action.label} on ${picked.length === 1 ? labelOf(picked[0]) : `${picked.length} maps`}?`,
       text: [
@@ -110,14 +103,14 @@ export function createWorldResetCard({ catalogue, onBackup, signal }) {
     try {
       let backupName = null;
       if (withBackup) {
-        const made = await apiPost(`/api/backup/${encodeURIComponent(name)}`, {}, { quiet: true, signal });
+        const made = await backUpSlot(name, signal);
         backupName = baseName(made?.path);
         onBackup?.();
       }
       const levels = picked.map((m) => m.id);
       const answer = action.kind === 'fog'
-        ? await apiPost('/api/clear_fog', { slot: name, levels }, { quiet: true, signal })
-        : await apiPost('/api/reset_map_files', { slot: name, levels, types: [action.kind] }, { quiet: true, signal });
+        ? await clearFog(name, levels, signal)
+        : await resetMapFiles(name, levels, [action.kind], signal);
       const done = action.kind === 'fog' ? answer?.cleared ?? [] : answer?.reset ?? [];
       const skipped = Array.isArray(answer?.skipped) ? answer.skipped : [];
       parts.push(outcome(action, done, skipped));
@@ -126,7 +119,7 @@ export function createWorldResetCard({ catalogue, onBackup, signal }) {
         parts.push(h('p', { class: 'small' }, 'Backup made first: ', h('span', { class: 'mono', text: backupName })));
         if (entries.length) {
           try {
-            await apiPost('/api/append_changelog', { backup_name: backupName, changes: entries }, { quiet: true, signal });
+            await appendChangelog(backupName, entries, signal);
             parts.push(h('p', { class: 'muted small', text: 'Recorded in the backup’s change log:' }), changeLogTable(entries, { caption: 'Recorded changes' }));
             onBackup?.();
           } catch (error) {

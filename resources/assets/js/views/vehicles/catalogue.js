@@ -6,19 +6,20 @@
 
 import { h, replace } from '../../dom.js';
 import { icon } from '../../icons.js';
-import { apiGet } from '../../api.js';
 import { areaHref } from '../../areas.js';
 import { createProgress } from '../../progress.js';
 import { errorBox } from '../../components/error_box.js';
 import { badge, card, emptyState, skeleton } from '../../components/ui.js';
+import { searchField } from '../../components/controls.js';
 import { groupVehicles, vehicleMarks } from './model.js';
+import { cancelRefresh, cancelScan, listVehicles, refreshCaches, scanPakDefaults, vehicleInit } from './api.js';
 
 const OPERATIONS = {
   scan: {
     label: 'Scan game archive',
     title: 'Scanning the game archive',
-    url: '/api/vehicle/scan_pak_defaults',
-    cancelRoute: '/api/vehicle/scan_pak_cancel',
+    start: scanPakDefaults,
+    cancel: cancelScan,
     describeDone: (e) => {
       const parts = [`Scanned ${e.total ?? 0} ${e.total === 1 ? 'vehicle' : 'vehicles'}`, `${e.new_count ?? 0} new`];
       if (e.failed) parts.push(`${e.failed} failed`);
@@ -29,8 +30,8 @@ const OPERATIONS = {
   refresh: {
     label: 'Refresh caches',
     title: 'Reading every vehicle into the cache',
-    url: '/api/vehicle/refresh_stream',
-    cancelRoute: '/api/vehicle/refresh_cancel',
+    start: refreshCaches,
+    cancel: cancelRefresh,
     describeDone: (e) => {
       const parts = [`${e.ok ?? 0} ${e.ok === 1 ? 'vehicle' : 'vehicles'} read`];
       if (e.failed) parts.push(`${e.failed} failed`);
@@ -45,18 +46,8 @@ export function createCatalogue({ actions, signal, prefs }) {
   const pakBody = h('div', { class: 'veh-pak' }, skeleton(2));
   const operation = h('div', { class: 'veh-operation', id: 'veh-operation' });
   const listBody = h('div', { class: 'veh-list-body' }, skeleton(5));
-  const count = h('span', { class: 'veh-list-count', role: 'status' });
-  const search = h('input', {
-    class: 'input saves-search veh-search',
-    type: 'search',
-    placeholder: 'Search by name or id',
-    'aria-label': 'Search vehicles',
-    oninput: () => {
-      prefs.query = search.value;
-      renderList();
-    },
-  });
-  search.value = prefs.query ?? '';
+  const count = h('span', { class: 'toolbar-count', role: 'status' });
+  const search = searchField({ ariaLabel: 'Search vehicles', prefs, onSearch: () => renderList() });
 
   const buttons = {
     refresh: h('button', { class: 'btn btn-secondary', type: 'button', onclick: () => run('refresh') }, icon('refresh', { size: 16 }), OPERATIONS.refresh.label),
@@ -68,7 +59,7 @@ export function createCatalogue({ actions, signal, prefs }) {
     card({ title: 'Game pak', iconName: 'drive', className: 'veh-pak-card', id: 'veh-pak-card' }, pakBody),
     operation,
     card({ title: 'Vehicles', iconName: 'truck', className: 'veh-list-card', id: 'veh-list-card' },
-      h('div', { class: 'saves-toolbar veh-toolbar' }, search, count),
+      h('div', { class: 'toolbar' }, search, count),
       listBody));
 
   let init = null;
@@ -85,8 +76,8 @@ export function createCatalogue({ actions, signal, prefs }) {
 
   async function refreshData() {
     const [i, l] = await Promise.allSettled([
-      apiGet('/api/vehicle/init', { signal, quiet: true }),
-      apiGet('/api/vehicle/list', { signal, quiet: true }),
+      vehicleInit(signal),
+      listVehicles(signal),
     ]);
     if (signal.aborted) return;
     init = i.status === 'fulfilled' ? i.value ?? {} : null;
@@ -120,7 +111,7 @@ export function createCatalogue({ actions, signal, prefs }) {
     replace(pakBody,
       h('div', { class: 'veh-pak-row' },
         badge('Found', 'success'),
-        h('span', { class: 'veh-pak-path mono', title: init.pak_path, text: init.pak_path })),
+        h('span', { class: 'mono path-text', title: init.pak_path, text: init.pak_path })),
       h('p', { class: 'veh-pak-facts muted' },
         total === 0 ? 'No vehicle defaults yet.' : `${total} ${total === 1 ? 'vehicle has' : 'vehicles have'} defaults`,
         total > 0 && newCount > 0 ? ` · ${newCount} not in the defaults that came with the editor` : ''),
@@ -159,14 +150,14 @@ export function createCatalogue({ actions, signal, prefs }) {
       const headingId = `veh-cat-${category.replace(/[^a-z0-9]+/gi, '-').toLowerCase()}`;
       return h('section', { class: 'veh-category', dataset: { category }, 'aria-labelledby': headingId },
         h('h3', { class: 'veh-category-title', id: headingId }, h('span', { text: category }), h('span', { class: 'veh-category-count', text: String(list.length) })),
-        h('ul', { class: 'veh-tiles' }, list.map(vehicleTile)));
+        h('ul', { class: 'tile-grid veh-tiles' }, list.map(vehicleTile)));
     }));
   }
 
   function vehicleTile(v) {
     return h('li', null,
-      h('a', { class: 'veh-tile', href: areaHref('vehicles', v.id), dataset: { vid: v.id } },
-        h('span', { class: 'veh-tile-icon' }, icon('truck', { size: 18 })),
+      h('a', { class: 'tile veh-tile', href: areaHref('vehicles', v.id), dataset: { vid: v.id } },
+        h('span', { class: 'tile-icon' }, icon('truck', { size: 18 })),
         h('span', { class: 'veh-tile-text' },
           h('span', { class: 'veh-tile-name', text: v.name || v.id }),
           h('span', { class: 'veh-tile-id mono', text: v.id })),
@@ -178,12 +169,12 @@ export function createCatalogue({ actions, signal, prefs }) {
     const op = OPERATIONS[kind];
     running = kind;
     syncButtons();
-    const progress = createProgress({ title: op.title, cancelRoute: op.cancelRoute, describeDone: op.describeDone });
+    const progress = createProgress({ title: op.title, cancel: () => op.cancel(signal), describeDone: op.describeDone });
     progress.el.dataset.operation = kind;
     const failures = h('div', { class: 'veh-failures' });
     replace(operation, h('div', { class: 'veh-operation-box' }, progress.el, failures));
     try {
-      const last = await progress.run(op.url, { signal });
+      const last = await progress.run((onEvent) => op.start(onEvent, signal));
       if (last?.type === 'done') {
         const failed = op.failures(last);
         if (failed.length) {

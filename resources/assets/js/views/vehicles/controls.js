@@ -1,24 +1,24 @@
 // Controls of the vehicle page: one value of the vehicle (a number or text
 // input, or a switch for on/off values) with its unit, its default and the marks
 // for "differs from the default" and "edited"; a grid of such values and a table
-// whose cells are values. Each control reports every change through onEdit.
+// whose cells are values. A control writes what is typed into the vehicle's
+// edits (VehicleEdits) and shows what they hold.
 
 import { h, replace } from '../../dom.js';
 import { nextId, switchField } from '../../components/controls.js';
-import { compareWithDefault, formatValue, parseInput, sameValue, storedForm } from './model.js';
+import { formatValue, storedForm } from './model.js';
 
 const NO_VALUE_TITLE = 'This vehicle’s file has no such value, so there is nothing to change';
 
-// field: an entry of vehicleFields(). onEdit(field, {valid, value}) after every
-// change; `compact` is the form for table cells (no visible label).
-// Returns {el, field, valid, value, setValue(v)}.
-export function valueControl(field, { onEdit, compact = false } = {}) {
+// field: an entry of vehicleFields(); edits: the VehicleEdits it belongs to.
+// onEdit() after every change; `compact` is the form for table cells (no
+// visible label). Returns {el}.
+export function valueControl(field, edits, { onEdit, compact = false } = {}) {
   const id = nextId('veh');
   const errorId = `${id}-error`;
   const unit = field.unit ? h('span', { class: 'veh-unit', text: field.unit }) : null;
   const note = h('div', { class: 'veh-note' });
   const error = h('div', { class: 'field-error', id: errorId, role: 'status' });
-  const state = { valid: true, value: field.value };
   let input = null;
   let toggle = null;
   let toggleText = null;
@@ -33,8 +33,8 @@ export function valueControl(field, { onEdit, compact = false } = {}) {
       text: shown,
     });
   } else if (field.kind === 'boolean') {
-    toggle = switchField({ ariaLabel: field.label, checked: field.value === true, onChange: (on) => update(on) });
-    toggleText = compact ? null : h('span', { class: 'veh-switch-state', text: formatValue(field.value) });
+    toggle = switchField({ ariaLabel: field.label, checked: edits.value(field.key) === true, onChange: (on) => update(on) });
+    toggleText = compact ? null : h('span', { class: 'veh-switch-state' });
     control = h('div', { class: 'veh-switch' }, toggle.el, toggleText);
   } else {
     input = h('input', {
@@ -50,7 +50,7 @@ export function valueControl(field, { onEdit, compact = false } = {}) {
       'aria-describedby': errorId,
       dataset: where(field, false),
     });
-    input.value = formatValue(field.value);
+    input.value = formatValue(edits.value(field.key));
     input.addEventListener('input', () => update(input.value));
     control = unit && !compact ? h('div', { class: 'input-affix' }, input, h('span', { class: 'input-affix-text', text: field.unit })) : input;
   }
@@ -63,64 +63,56 @@ export function valueControl(field, { onEdit, compact = false } = {}) {
         control, note, error);
 
   function update(raw) {
-    const parsed = parseInput(field.kind, raw, { allowEmpty: field.allowEmpty });
-    state.valid = parsed.ok;
-    if (parsed.ok) state.value = parsed.value;
-    if (input) {
-      if (parsed.ok) input.removeAttribute('aria-invalid');
-      else input.setAttribute('aria-invalid', 'true');
-      input.title = parsed.ok ? '' : parsed.error;
-    }
-    if (toggleText) toggleText.textContent = formatValue(state.value);
-    error.textContent = parsed.ok ? '' : parsed.error;
-    mark();
-    onEdit?.(field, { valid: state.valid, value: state.value });
+    edits.input(field.key, raw);
+    show();
+    onEdit?.();
   }
 
-  // The marks and the note: the default when the value differs from it (with a
-  // way back to it), and the form the game file will keep.
-  function mark() {
-    const edited = state.valid && !sameValue(state.value, field.value);
-    const status = compareWithDefault(state.valid ? state.value : field.value, field.default);
+  // The state of the value as the edits hold it: validity and its reason, the
+  // marks, and the note: the default when the value differs from it (with a way
+  // back to it) and the form the game file will keep.
+  function show() {
+    const key = field.key;
+    const valid = edits.isValid(key);
+    const value = edits.value(key);
+    if (input) {
+      if (valid) input.removeAttribute('aria-invalid');
+      else input.setAttribute('aria-invalid', 'true');
+      input.title = edits.error(key) ?? '';
+    }
+    if (toggleText) toggleText.textContent = formatValue(value);
+    error.textContent = edits.error(key) ?? '';
+    const edited = edits.isEdited(key);
+    const status = edits.status(key);
     el.classList.toggle('is-edited', edited);
-    el.classList.toggle('is-invalid', !state.valid);
+    el.classList.toggle('is-invalid', !valid);
     el.dataset.status = status;
     const parts = [];
     if (status === 'differs') {
       const def = field.default === null ? 'none' : formatValue(field.default);
       parts.push(h('span', { class: 'veh-default', title: `Default: ${def}` }, h('span', { class: 'veh-default-label', text: compact ? 'def. ' : 'Default ' }), h('span', { class: 'mono', text: def })));
       if (field.editable && !compact && field.default !== null && typeof field.default === typeof field.value) {
-        parts.push(h('button', { class: 'veh-use-default', type: 'button', onclick: () => setValue(field.default) }, 'Use default'));
+        parts.push(h('button', { class: 'veh-use-default', type: 'button', onclick: useDefault }, 'Use default'));
       }
     }
-    const stored = state.valid ? storedForm(state.value) : null;
+    const stored = valid ? storedForm(value) : null;
     if (stored !== null && edited) parts.push(h('span', { class: 'veh-stored', text: `kept as ${stored}` }));
     replace(note, parts);
     note.hidden = parts.length === 0;
   }
 
-  function setValue(v) {
+  function useDefault() {
     if (toggle) {
-      toggle.input.checked = v === true;
-      update(v === true);
-    } else if (input) {
-      input.value = formatValue(v);
+      toggle.input.checked = field.default === true;
+      update(field.default === true);
+    } else {
+      input.value = formatValue(field.default);
       update(input.value);
     }
   }
 
-  mark();
-  return {
-    el,
-    field,
-    setValue,
-    get valid() {
-      return state.valid;
-    },
-    get value() {
-      return state.value;
-    },
-  };
+  show();
+  return { el };
 }
 
 // The data attributes that say where a value is written.

@@ -1,9 +1,12 @@
 // The Vehicles screen's data rules, free of the DOM so node can test them: the
 // list grouped by category, typed input read back into game values, the fields
-// of a loaded vehicle with their dot paths and defaults, and the save request.
+// of a loaded vehicle with their dot paths and defaults, the edits of a loaded
+// vehicle and the save request.
 
 import { matchesQuery } from '../../search.js';
-import { FRICTION_BASE, MAIN_GROUPS, SLOT_COLUMNS, SUSPENSION_COLUMNS, GEAR_COLUMNS, COM_PATH, RB, GB, wheelFieldInfo } from './fields_table.js';
+import { Edits } from '../../edits.js';
+import { COM_PATH, FRICTION_BASE, GB, GEAR_COLUMNS, GROUPS, RB, SLOT_COLUMNS, SUSPENSION_COLUMNS, rank, wheelFieldInfo } from './labels.js';
+import { labelFromKey } from '../../names.js';
 
 // ---------------------------------------------------------------- the list
 
@@ -229,8 +232,13 @@ const cellsOf = (columns, obj, make) => Object.fromEntries(columns.map((c) => [c
 
 const pick = (obj, key) => key.split('.').reduce((o, k) => (isObject(o) ? o[k] : undefined), obj);
 
+// `names` in the order of `table`'s keys, names it lacks after them by name.
+const inTableOrder = (names, table) =>
+  [...names].sort((x, y) => rank(table, x) - rank(table, y) || (x < y ? -1 : x > y ? 1 : 0));
+
 // Everything the vehicle page shows, from the load answer:
-//   groups:     [{id, title, tab, fields}] of the scalar groups present
+//   groups:     [{id, title, tab, fields}] of the scalar groups present, each
+//               member at the dot path the answer's field_paths give it
 //   gears:      {columns, rows: [{label, cells: {column: field|null}}]}
 //   suspension: {type, columns, rows}
 //   slots:      {columns, rows}
@@ -245,16 +253,19 @@ export function vehicleFields(answer, { soundPrefixes = [] } = {}) {
   const main = (path, label, unit, value) =>
     makeField({ path, label, unit, value, defaults, exported: Object.hasOwn(exportMain, path) });
 
+  const paths = isObject(a.field_paths) ? a.field_paths : {};
   const groups = [];
-  for (const group of MAIN_GROUPS) {
-    if (!isObject(a[group.id])) continue;
+  for (const id of inTableOrder(Object.keys(paths), GROUPS)) {
+    if (!isObject(a[id]) || !isObject(paths[id])) continue;
+    const texts = Object.hasOwn(GROUPS, id) ? GROUPS[id] : { title: labelFromKey(id), tab: 'equipment', fields: {} };
     const fields = [];
-    for (const f of group.fields) {
-      const value = pick(a[group.id], f.key);
-      if (!isScalar(value)) continue;
-      fields.push(main(f.path, f.label, f.unit, value));
+    for (const key of inTableOrder(Object.keys(paths[id]), texts.fields)) {
+      const value = pick(a[id], key);
+      if (!isScalar(value) || typeof paths[id][key] !== 'string') continue;
+      const [label, unit] = Object.hasOwn(texts.fields, key) ? texts.fields[key] : [labelFromKey(key)];
+      fields.push(main(paths[id][key], label, unit, value));
     }
-    if (fields.length) groups.push({ id: group.id, title: group.title, tab: group.tab, fields });
+    if (fields.length) groups.push({ id, title: texts.title, tab: texts.tab, fields });
   }
 
   const gears = {
@@ -347,13 +358,107 @@ export function allFields(shown) {
   ];
 }
 
+// The field keys each tab shows: its groups and the tables that belong to it.
+export function fieldsByTab(shown) {
+  const keys = {};
+  const add = (tab, fields) => (keys[tab] ??= []).push(...fields.map((f) => f.key));
+  for (const g of shown.groups) add(g.tab, g.fields);
+  add('gearbox', tableFields(shown.gears));
+  add('suspension', tableFields(shown.suspension));
+  add('wheels', tableFields(shown.slots));
+  for (const w of shown.wheels) add('wheels', [...w.fields, ...frictionFields(w.friction)]);
+  return keys;
+}
+
+// ---------------------------------------------------------------- the edits
+
+// The edits of a loaded vehicle (see Edits): every shown value by field key and
+// the engine sound set ('' when the file names none), against the values as
+// loaded. Typed text is read with parseInput; text that is not valid marks its
+// key invalid with the reason and keeps the key's last valid value.
+export class VehicleEdits extends Edits {
+  constructor(shown) {
+    const fields = allFields(shown);
+    super({ values: Object.fromEntries(fields.map((f) => [f.key, f.value])), sound: shown.sound.current ?? '' });
+    this.shown = shown;
+    this.fields = new Map(fields.map((f) => [f.key, f]));
+    this.errors = new Map();
+  }
+
+  value(key) {
+    return this.state.values[key];
+  }
+
+  // Reads what was typed into `key` (a boolean for a switch); returns parseInput's result.
+  input(key, raw) {
+    const field = this.fields.get(key);
+    const parsed = parseInput(field.kind, raw, { allowEmpty: field.allowEmpty });
+    this.setValid(key, parsed.ok);
+    if (parsed.ok) {
+      this.state.values[key] = parsed.value;
+      this.errors.delete(key);
+    } else {
+      this.errors.set(key, parsed.error);
+    }
+    return parsed;
+  }
+
+  // Why the text of `key` is refused, or null.
+  error(key) {
+    return this.errors.get(key) ?? null;
+  }
+
+  // A valid value other than the loaded one.
+  isEdited(key) {
+    return this.isValid(key) && !sameValue(this.state.values[key], this.baseline.values[key]);
+  }
+
+  // How the value compares with its default; while the text is not valid, the
+  // loaded value is compared.
+  status(key) {
+    const value = this.isValid(key) ? this.state.values[key] : this.baseline.values[key];
+    return compareWithDefault(value, this.fields.get(key).default);
+  }
+
+  setSound(prefix) {
+    this.state.sound = prefix;
+  }
+
+  soundEdited() {
+    return this.state.sound !== this.baseline.sound;
+  }
+
+  // Whether any of `keys` is edited or invalid.
+  anyEdited(keys) {
+    return keys.some((k) => this.isEdited(k));
+  }
+
+  anyInvalid(keys) {
+    return keys.some((k) => !this.isValid(k));
+  }
+
+  // The body that saveVehicle sends.
+  request(doBackup) {
+    const edits = [...this.fields.values()].map((f) => ({ wheel: f.wheel, path: f.path, original: this.baseline.values[f.key], value: this.state.values[f.key] }));
+    return buildSaveRequest(edits, { doBackup, soundPrefix: this.state.sound, loadedSoundPrefix: this.shown.sound.current });
+  }
+
+  changeCount() {
+    return countChanges(this.request(true));
+  }
+
+  isDirty() {
+    return this.invalidCount() > 0 || this.changeCount() > 0;
+  }
+}
+
 // ---------------------------------------------------------------- the save request
 
-// The body of POST /api/vehicle/save/<vid>. `edits` are [{wheel, path, original,
-// value}] (wheel null for the main file) in the order the page shows them; only values that differ from the
-// loaded ones are sent, main-file values under "changes" and wheel values under
-// "wheelChanges" by wheel short name. The sound set is sent only when another
-// one was chosen.
+// The body of a vehicle's save. `edits` are [{wheel, path, original, value}]
+// (wheel null for the main file) in the order the page shows them; only values
+// that differ from the loaded ones are sent, main-file values under "changes"
+// and wheel values under "wheelChanges" by wheel short name. The sound set is
+// sent only when another one was chosen.
 export function buildSaveRequest(edits, { doBackup = true, soundPrefix = null, loadedSoundPrefix = null } = {}) {
   const changes = {};
   const wheelChanges = {};
