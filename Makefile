@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 WERROR ?=
 WERROR_FLAG = $(if $(WERROR),-DHAULVANE_WERROR=$(WERROR))
 
-.PHONY: all deps configure build test demo bench e2e-deps release clean
+.PHONY: all deps configure build test demo bench e2e-deps release install package clean
 
 all: build
 
@@ -38,13 +38,24 @@ demo: build
 bench: build
 	@bash bench/run.sh $(BUILD)
 
-# The optimised program alone, in a build folder of its own.
+# The optimised program alone, in a build folder of its own, for installing and
+# packaging. make install PREFIX=... DESTDIR=...; make package writes a .deb and
+# a .tar.gz into $(RELEASE_BUILD).
 RELEASE_BUILD ?= build-release
 RELEASE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release -DHAULVANE_TESTS=OFF -DHAULVANE_FUZZ=OFF
+PREFIX ?= /usr/local
+DESTDIR ?=
 
 release: deps
 	@cmake -S . -B $(RELEASE_BUILD) -G Ninja $(RELEASE_FLAGS) $(WERROR_FLAG) >/dev/null
 	@cmake --build $(RELEASE_BUILD) -j $(JOBS) --target haulvane-editor
+
+install: release
+	@DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD) --prefix "$(PREFIX)"
+
+package: release
+	@cd $(RELEASE_BUILD) && cpack
+	@ls $(RELEASE_BUILD)/*.deb $(RELEASE_BUILD)/*.tar.gz
 
 clean:
 	rm -rf $(BUILD) $(RELEASE_BUILD)
