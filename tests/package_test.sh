@@ -81,11 +81,17 @@ demo="$XDG_CACHE_HOME/haulvane-demo"
 check "answers save_path_info" test "$info_status" = 200
 check "the demo's save folder is found" \
   bash -c "[[ '$info' == *'\"resolved_exists\":true'* && '$info' == *'$demo/LocalAppData/'* ]]"
-# The demo names every vehicle the shipped manifest lacks: with the emptied
-# installed manifest that is all of them.
+# The demo's overlay names every vehicle the shipped manifest lacks: with the
+# emptied installed manifest that is every vehicle the demo made.
 overlay=$(find "$demo/LocalAppData" -path '*/assets/vehicles/manifest.json' | head -n1)
-check "the demo read the installed manifest" \
-  bash -c "[ -n '$overlay' ] && python3 -c 'import json,sys; sys.exit(len(json.load(open(\"$overlay\"))) != 24)'"
+names_all() {
+  [ -n "$overlay" ] && python3 - "$overlay" "$demo/demo-installation.json" <<'PY'
+import json, sys
+overlay, made = (json.load(open(p)) for p in sys.argv[1:])
+sys.exit(len(overlay) != made["vehicles"])
+PY
+}
+check "the demo read the installed manifest" names_all
 check "the player's app-data untouched" test ! -e "$LOCALAPPDATA"
 
 kill -s TERM "$pid"
