@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 nodejs npm chromium curl unzip
   libwebkit2gtk-4.1-dev xvfb xauth imagemagick xdotool x11-utils
+  dpkg-dev file  # make package: dpkg-shlibdeps, and file to find the programs it reads
 )
 
 missing=()

@@ -94,7 +94,8 @@ bool has_page(const fs::path& root) {
 }
 
 // The resource root: the flag, else resources/ beside the program or one level
-// up (the build folder inside the source tree), else the source tree's own.
+// up (the build folder inside the source tree), else the installed
+// <prefix>/share/haulvane-editor beside <prefix>/bin, else the source tree's own.
 fs::path find_resources(const Options& o) {
   if (o.resources) return fs::absolute(*o.resources);
   std::vector<fs::path> candidates;
@@ -102,7 +103,7 @@ fs::path find_resources(const Options& o) {
     fs::path dir = exe->parent_path();
     candidates.push_back(dir / "resources");
     candidates.push_back(dir.parent_path() / "resources");
-    candidates.push_back(dir.parent_path() / "share" / "haulvane-editor" / "resources");
+    candidates.push_back(dir.parent_path() / "share" / "haulvane-editor");
   }
 #ifdef HAULVANE_SOURCE_RESOURCES
   candidates.emplace_back(HAULVANE_SOURCE_RESOURCES);

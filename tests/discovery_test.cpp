@@ -292,20 +292,23 @@ TEST(PakSearchScope, WindowsPlacesAreNotProbedWhenSwitchedOff) {
 
 // ---------------------------------------------------------------- Proton layout
 
-// A Steam install in a temp home: ~/.local/share/Steam with ~/.steam/steam
-// linking to it, a second library (an SD card) listed in libraryfolders.vdf,
-// the game in the second library and its Proton prefix with the saves in the
-// first.
+// A Steam install in a temp home: its root `steam_below_home` (by default
+// ~/.local/share/Steam, with ~/.steam/steam linking to it as native Steam
+// does), a second library (an SD card) listed in libraryfolders.vdf, the game
+// in the second library and its Proton prefix with the saves in the first.
 struct ProtonLayout {
   fs::path home, steam, card, prefix_base, save, pak;
 
-  explicit ProtonLayout(const fs::path& root) {
+  explicit ProtonLayout(const fs::path& root, bool native_link = true,
+                        const fs::path& steam_below_home = ".local/share/Steam") {
     home = root / "home";
-    steam = home / ".local" / "share" / "Steam";
+    steam = home / steam_below_home;
     card = root / "media" / "card";
-    fs::create_directories(home / ".steam");
     fs::create_directories(steam / "steamapps" / "compatdata" / "228980" / "pfx");  // other game
-    fs::create_symlink(steam, home / ".steam" / "steam");
+    if (native_link) {
+      fs::create_directories(home / ".steam");
+      fs::create_symlink(steam, home / ".steam" / "steam");
+    }
     put(steam / "steamapps" / "libraryfolders.vdf",
         "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + steam.string() +
             "\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + card.string() + "\"\n\t}\n}\n");
@@ -337,6 +340,43 @@ TEST(ProtonSearch, LibrariesAreTheRootsAndTheListedOnesEachOnce) {
 
   testing::TempDir empty;
   EXPECT_TRUE(linux_steam_libraries(empty.path(), probe, read).empty());
+}
+
+// The native roots, then the Flatpak's and the Snap's.
+const char* const kSteamRoots[] = {
+    ".steam/steam",
+    ".local/share/Steam",
+    ".var/app/com.valvesoftware.Steam/.local/share/Steam",
+    ".var/app/com.valvesoftware.Steam/data/Steam",
+    "snap/steam/common/.local/share/Steam",
+    "snap/steam/common/.steam/steam",
+};
+
+TEST(ProtonSearch, EachSteamRootAloneGivesItsLibrariesGamePakAndSaves) {
+  RealPathProbe probe;
+  ReadFile read = [](const fs::path& p) { return read_file_bytes(p); };
+  for (const char* below : kSteamRoots) {
+    SCOPED_TRACE(below);
+    testing::TempDir tmp;
+    ProtonLayout layout(tmp.path(), false, below);
+    const std::vector<fs::path> libraries = linux_steam_libraries(layout.home, probe, read);
+    EXPECT_EQ(libraries, (std::vector<fs::path>{layout.steam, layout.card}));
+    EXPECT_EQ(find_proton_pak(libraries, probe), layout.pak);
+    EXPECT_EQ(proton_save_bases(libraries, probe), std::vector<fs::path>{layout.prefix_base});
+  }
+}
+
+TEST(ProtonSearch, AllSteamRootsAreTriedNativeFirst) {
+  testing::TempDir tmp;
+  const fs::path home = tmp.path() / "home";
+  std::vector<fs::path> expected;
+  for (const char* below : kSteamRoots) {
+    fs::create_directories(home / below / "steamapps");
+    expected.push_back(home / below);
+  }
+  RealPathProbe probe;
+  ReadFile read = [](const fs::path& p) { return read_file_bytes(p); };
+  EXPECT_EQ(linux_steam_libraries(home, probe, read), expected);
 }
 
 class ProtonServerTest : public ::testing::Test {

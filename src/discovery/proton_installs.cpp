@@ -20,10 +20,23 @@ fs::path identity(const fs::path& p) {
 
 }  // namespace
 
+std::vector<fs::path> linux_steam_roots(const fs::path& home) {
+  const fs::path flatpak = home / ".var" / "app" / "com.valvesoftware.Steam";
+  const fs::path snap = home / "snap" / "steam" / "common";
+  return {
+      home / ".steam" / "steam",
+      home / ".local" / "share" / "Steam",
+      flatpak / ".local" / "share" / "Steam",
+      flatpak / "data" / "Steam",
+      snap / ".local" / "share" / "Steam",
+      snap / ".steam" / "steam",
+  };
+}
+
 std::vector<fs::path> linux_steam_libraries(const fs::path& home, const PathProbe& probe,
                                             const ReadFile& read_file) {
-  const fs::path roots[] = {home / ".steam" / "steam", home / ".local" / "share" / "Steam"};
-  std::vector<fs::path> candidates(std::begin(roots), std::end(roots));
+  const std::vector<fs::path> roots = linux_steam_roots(home);
+  std::vector<fs::path> candidates = roots;
   for (const fs::path& root : roots) {
     if (!probe.is_dir(root)) continue;
     for (const std::string& listed :

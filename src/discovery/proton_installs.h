@@ -12,10 +12,16 @@
 
 namespace haulvane::discovery {
 
-// The Steam roots ~/.steam/steam and ~/.local/share/Steam under `home`, then
-// every library their steamapps/libraryfolders.vdf lists, in that order. Only
-// folders that `probe` sees are kept, each once: ~/.steam/steam is usually a
-// link to the other root, so duplicates are told by canonical path.
+// Where Steam keeps its root under `home`, in search order: the native
+// ~/.steam/steam and ~/.local/share/Steam, then the Flatpak's
+// (~/.var/app/com.valvesoftware.Steam/.local/share/Steam, …/data/Steam) and the
+// Snap's (~/snap/steam/common/.local/share/Steam, …/common/.steam/steam).
+std::vector<std::filesystem::path> linux_steam_roots(const std::filesystem::path& home);
+
+// The Steam roots under `home` (linux_steam_roots), then every library their
+// steamapps/libraryfolders.vdf lists, in that order. Only folders that `probe`
+// sees are kept, each once: ~/.steam/steam is usually a link to another root,
+// so duplicates are told by canonical path.
 std::vector<std::filesystem::path> linux_steam_libraries(const std::filesystem::path& home,
                                                          const PathProbe& probe,
                                                          const ReadFile& read_file);

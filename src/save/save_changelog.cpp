@@ -197,8 +197,17 @@ std::set<std::string> map_truck_ids(const JsonObject& map_trucks, std::string_vi
   std::set<std::string> out;
   const Json* list = map_trucks.if_contains(map);
   if (!list || !list->is_array()) return out;
-  for (const Json& id : list->get_array())
-    out.insert(id.is_string() ? "s" + std::string(id.get_string()) : "j" + json_text::compact(id));
+  for (const Json& id : list->get_array()) {
+    // Appended, not "s" + text: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+    // one-character literal joined to a string.
+    std::string key(1, id.is_string() ? 's' : 'j');
+    if (id.is_string()) {
+      key += id.get_string();
+    } else {
+      key += json_text::compact(id);
+    }
+    out.insert(std::move(key));
+  }
   return out;
 }
 
@@ -303,7 +312,10 @@ std::string counted_form(const Json& v) {
 }
 
 std::string money_form(const Json& v) {
-  return whole_number(v) ? "$" + counted_form(v) : json_text::scalar_text(v);
+  if (!whole_number(v)) return json_text::scalar_text(v);
+  std::string out(1, '$');  // appended: see map_truck_ids
+  out += counted_form(v);
+  return out;
 }
 
 JsonArray compute_changelog(const JsonObject& old_value, const JsonObject& new_value) {

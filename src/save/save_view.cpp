@@ -63,7 +63,11 @@ std::string plain_text_or_zero(const JsonObject& ssl, std::string_view key) {
 }
 
 std::string two_digits(std::int64_t n) {
-  return (n >= 0 && n < 10 ? "0" : "") + std::to_string(n);
+  // Appended, not "0" + text: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+  // one-character literal joined to a string.
+  std::string out = n >= 0 && n < 10 ? "0" : "";
+  out += std::to_string(n);
+  return out;
 }
 
 std::string save_time_text(const JsonObject& ssl) {

@@ -50,10 +50,18 @@ std::optional<std::int64_t> exact_whole(const Json& v) {
   return std::nullopt;
 }
 
+// Appended, not "i" + text: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+// one-character literal joined to a string.
+std::string tagged(char tag, std::string_view body) {
+  std::string key(1, tag);
+  key += body;
+  return key;
+}
+
 // Equal keys for values that compare equal by value: 1, 1.0 and true are one copy.
 std::string copy_key(const Json& v) {
-  if (std::optional<std::int64_t> n = exact_whole(v)) return "i" + std::to_string(*n);
-  if (v.is_uint64()) return "i" + std::to_string(v.get_uint64());
+  if (std::optional<std::int64_t> n = exact_whole(v)) return tagged('i', std::to_string(*n));
+  if (v.is_uint64()) return tagged('i', std::to_string(v.get_uint64()));
   if (v.is_double()) {
     const double d = v.get_double();
     if (d == std::trunc(d) && std::isfinite(d)) {
@@ -61,10 +69,10 @@ std::string copy_key(const Json& v) {
       std::snprintf(buf, sizeof buf, "i%.0f", d);
       return buf;
     }
-    return "d" + json_text::float_repr(d);
+    return tagged('d', json_text::float_repr(d));
   }
-  if (v.is_string()) return "s" + std::string(v.get_string());
-  return "j" + json_text::compact(v);
+  if (v.is_string()) return tagged('s', v.get_string());
+  return tagged('j', json_text::compact(v));
 }
 
 void remove_first(JsonArray& arr, std::string_view s) {

@@ -219,8 +219,11 @@ VehicleBackupEntry write_vehicle_backup_entry(const AppPaths& paths, const Clock
   const fs::path root = paths.get_vehicle_backup_dir();
   const LocalTime now = clock.now();
   // Creating the folder claims the name, so two writers never share one.
+  // The suffix is appended, not "_" + kind: GCC 12 at -O3 warns falsely
+  // (-Wrestrict) on a one-character literal joined to a string.
+  const std::string suffix = std::string(1, '_').append(kind);
   const StampedFolder stamped = next_free_backup_folder(
-      root, std::string(vid) + "_", "_" + std::string(kind), now, [](const fs::path& folder) {
+      root, std::string(vid) + "_", suffix, now, [](const fs::path& folder) {
         std::error_code ec;
         if (fs::create_directory(folder, ec)) return true;
         if (!fs::exists(fs::symlink_status(folder))) {

@@ -25,7 +25,12 @@ EconomyText& EconomyText::member(std::string_view key, long long value) {
 }
 
 EconomyText& EconomyText::quoted(std::string_view key, std::string_view text) {
-  return member(key, "\"" + std::string(text) + "\"");
+  // Appended, not "\"" + text: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+  // one-character literal joined to a string.
+  std::string q;
+  q.reserve(text.size() + 2);
+  q.append(1, '"').append(text).append(1, '"');
+  return member(key, q);
 }
 
 EconomyText& EconomyText::open(std::string_view key) {

@@ -27,7 +27,11 @@ std::string map_stem(std::string_view map_id) {
 }
 
 std::string two_digit(long long n) {
-  return (n < 10 ? "0" : "") + std::to_string(n);
+  // Appended, not "0" + text: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+  // one-character literal joined to a string.
+  std::string out = n < 10 ? "0" : "";
+  out += std::to_string(n);
+  return out;
 }
 
 template <class T>

@@ -26,7 +26,12 @@ ClsTextWriter& ClsTextWriter::token(std::string_view key, std::string_view token
 }
 
 ClsTextWriter& ClsTextWriter::quoted(std::string_view key, std::string_view text) {
-  return token(key, "\"" + std::string(text) + "\"");
+  // Appended, not "\"" + text: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+  // one-character literal joined to a string.
+  std::string q;
+  q.reserve(text.size() + 2);
+  q.append(1, '"').append(text).append(1, '"');
+  return token(key, q);
 }
 
 ClsTextWriter& ClsTextWriter::real(std::string_view key, double value) {

@@ -46,7 +46,7 @@ void scroll_points(WorldText& w) {
   w.open("scrollPoints");
   for (int i = 0; i < kSteps; ++i) {
     const double t = static_cast<double>(i) / (kSteps - 1);
-    w.open("\"" + std::to_string(i) + "\"");
+    w.open(std::string(1, '"').append(std::to_string(i)).append(1, '"'));
     w.real("distance", round_places(kNear + (kFar - kNear) * t, 2));
     w.real("fov", round_places(kFovNear + (kFovFar - kFovNear) * t, 2));
     w.real("followTerrainOffset", round_places(2.2 + 2.0 * t, 2));

@@ -40,7 +40,7 @@ WorldText& WorldText::element() {
     throw std::logic_error("list element outside a list");
   }
   // The comma goes behind the previous element's closing brace.
-  if (open_.back().elements++ > 0) out_.insert(out_.size() - line_end_.size(), ",");
+  if (open_.back().elements++ > 0) out_.insert(out_.size() - line_end_.size(), 1, ',');
   return push("{", '}');
 }
 
@@ -58,7 +58,12 @@ WorldText& WorldText::word(std::string_view key, std::string_view token) {
 }
 
 WorldText& WorldText::quoted(std::string_view key, std::string_view text) {
-  return word(key, "\"" + std::string(text) + "\"");
+  // Appended, not "\"" + text: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+  // one-character literal joined to a string.
+  std::string q;
+  q.reserve(text.size() + 2);
+  q.append(1, '"').append(text).append(1, '"');
+  return word(key, q);
 }
 
 WorldText& WorldText::integer(std::string_view key, long long v) {
