@@ -5,8 +5,8 @@
 #include "core/files.h"
 #include "core/text.h"
 #include "core/unicode_tables.h"
-#include "pak/pak_handler.h"
-#include "pak/zip_reader.h"
+#include "pak/vehicle_layout.h"
+#include "vehicle/wheel_places.h"
 
 namespace haulvane::vehicle {
 
@@ -424,37 +424,21 @@ std::string _vehicle_apply_main_defaults(std::string_view text, const Json& entr
   return set_pairs(std::move(out), pairs);
 }
 
-void _vehicle_merge_wheel_default_entries(discovery::GameLocator& locator, std::string_view vid,
-                                          const Json& wheels, pak::EntryMap& entries,
-                                          const std::optional<std::filesystem::path>& archive) {
+void _vehicle_merge_wheel_default_entries(const pak::EntrySource& source, std::string_view vid,
+                                          const Json& wheels, pak::EntryMap& entries) {
   if (!wheels.is_object()) return;
-  std::optional<std::filesystem::path> path = archive ? archive : locator._find_game_pak();
-  if (!path) return;
-  // Straight from the archive: the text cache may hold texts older than it.
-  const pak::ZipReader reader = pak::ZipReader::open(*path);
-
   for (const auto& wheel : wheels.get_object()) {
     const PairList pairs = _vehicle_wheel_pairs_from_defaults_wheel(wheel.value());
     if (pairs.empty()) continue;
-    for (std::string& place : wheel_file_places(vid, wheel.key())) {
-      std::optional<std::string> bytes = reader.read(std::string_view(place));
-      if (!bytes) continue;
-      std::string text = set_pairs(utf8_replacing_invalid(*bytes), pairs);
-      entries.set(std::move(place), std::move(text));
+    for (WheelPlaceText& place :
+         read_wheel_places(source, vid, wheel.key(), BadWheelPlace::kReplace)) {
+      entries.set(std::move(place.entry), set_pairs(std::move(place.text), pairs));
     }
   }
 }
 
 std::string vehicle_main_entry(std::string_view vid) {
   return pak::vehicle_entry_name(vid);
-}
-
-std::array<std::string, 3> wheel_file_places(std::string_view vid, std::string_view short_name) {
-  const std::string prefix(pak::TRUCKS_ZIP_PREFIX);
-  const std::string tail = std::string(vid) + "_" + std::string(short_name) + ".cls";
-  return {pak::vehicle_entry_name(vid, "auto_wheel_" + tail),
-          prefix + "preview/auto_wheel_preview_" + tail,
-          prefix + "base/auto_base_" + std::string(vid) + "/auto_wheel_base_" + tail};
 }
 
 bool is_vehicle_id(std::string_view vid) {
@@ -471,22 +455,6 @@ std::string wheel_short_name(std::string_view vid, std::string_view file_name) {
   const std::string lead = "auto_wheel_" + std::string(vid) + "_";
   if (name.size() > lead.size() && name.starts_with(lead)) name.remove_prefix(lead.size());
   return std::string(name);
-}
-
-std::string utf8_replacing_invalid(std::string_view bytes) {
-  if (is_valid_utf8(bytes)) return std::string(bytes);
-  std::string out;
-  out.reserve(bytes.size() + 16);
-  for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t start = i;
-    const char32_t cp = unicode::next_code_point(bytes, i);
-    if (cp == unicode::kInvalid) {
-      out += "\xEF\xBF\xBD";
-    } else {
-      out.append(bytes.substr(start, i - start));
-    }
-  }
-  return out;
 }
 
 }  // namespace haulvane::vehicle

@@ -2,12 +2,12 @@
 // The vehicle config model: a vehicle's values as flat (dot path -> value)
 // lists and maps, and back into .cls text. Load, save, resets, configuration
 // files, snapshots and the assistant all go through these, so they agree on
-// which paths exist and how they are written. Every function is pure except
-// the wheel merge, which reads the game archive. None fails on values of the
-// wrong kind: those contribute nothing.
+// which paths exist and how they are written. Every function is pure: the
+// wheel merge reads the archive entries it needs through the EntrySource its
+// caller hands in. None fails on values of the wrong kind: those contribute
+// nothing.
 
 #include <array>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/json.h"
-#include "discovery/game_locator.h"
 #include "pak/entry_map.h"
+#include "pak/entry_source.h"
 
 namespace haulvane::vehicle {
 
@@ -138,20 +138,16 @@ JsonObject _vehicle_build_config_export_main(const JsonObject& answer);
 std::string _vehicle_apply_main_defaults(std::string_view text, const Json& entry);
 
 // For each wheel of `wheels` (short name -> wheel defaults entry) that has
-// pairs, every existing place of its file in the archive with the non-null
-// pairs set, stored in `entries` in place of anything there. The archive is
-// `archive`, else the locator's game pak; nothing happens without one or when
-// `wheels` is not an object. Archive failures are thrown.
-void _vehicle_merge_wheel_default_entries(discovery::GameLocator& locator, std::string_view vid,
-                                          const Json& wheels, pak::EntryMap& entries,
-                                          const std::optional<std::filesystem::path>& archive = {});
+// pairs, every place of its file that `source` holds (invalid UTF-8 read as
+// U+FFFD) with the non-null pairs set, stored in `entries` in place of
+// anything there. Nothing happens when `wheels` is not an object. A read
+// failure of `source` is thrown. Callers hand in the pak itself, not the text
+// cache, which may hold texts older than the archive.
+void _vehicle_merge_wheel_default_entries(const pak::EntrySource& source, std::string_view vid,
+                                          const Json& wheels, pak::EntryMap& entries);
 
 // The archive entry of a vehicle's main file.
 std::string vehicle_main_entry(std::string_view vid);
-
-// The three places that can hold wheel `short_name` of vehicle `vid`, in order:
-// the vehicle's own folder, the preview folder, the base folder.
-std::array<std::string, 3> wheel_file_places(std::string_view vid, std::string_view short_name);
 
 // True when `vid` can name a vehicle folder: a plain name without "..".
 bool is_vehicle_id(std::string_view vid);
@@ -164,8 +160,5 @@ bool is_wheel_file_name(std::string_view file_name);
 // ".cls"): without ".cls" and without a leading "auto_wheel_<vid>_"; the whole
 // name without ".cls" when nothing would be left.
 std::string wheel_short_name(std::string_view vid, std::string_view file_name);
-
-// UTF-8 text with every byte that starts no valid sequence replaced by U+FFFD.
-std::string utf8_replacing_invalid(std::string_view bytes);
 
 }  // namespace haulvane::vehicle

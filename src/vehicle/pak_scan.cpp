@@ -5,7 +5,7 @@
 #include "cls/cls_edit.h"
 #include "cls/cls_parser.h"
 #include "core/text.h"
-#include "pak/pak_handler.h"
+#include "pak/vehicle_layout.h"
 #include "vehicle/config_model.h"
 #include "vehicle/scan_paths.h"
 #include "vehicle/vehicle_refresh.h"

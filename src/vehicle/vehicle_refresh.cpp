@@ -7,7 +7,7 @@
 #include "core/api_error.h"
 #include "core/files.h"
 #include "core/text.h"
-#include "pak/pak_handler.h"
+#include "pak/pak_service.h"
 #include "pak/zip_reader.h"
 #include "vehicle/config_model.h"
 

@@ -1,6 +1,6 @@
 #include "support/zip_fixture.h"
 
-#include "pak/pak_handler.h"
+#include "pak/vehicle_layout.h"
 
 #include <sys/wait.h>
 
