@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace haulvane::little_endian {
 
@@ -32,6 +33,23 @@ inline void put32(std::string& out, std::uint32_t v) {
 inline void put64(std::string& out, std::uint64_t v) {
   put32(out, static_cast<std::uint32_t>(v & 0xFFFFFFFF));
   put32(out, static_cast<std::uint32_t>(v >> 32));
+}
+
+// Appends each field in turn, each as wide as its type (std::uint16_t,
+// std::uint32_t or std::uint64_t): a record written from its values in one call.
+template <class... Fields>
+void put_fields(std::string& out, Fields... fields) {
+  const auto put = [&out]<class Field>(Field v) {
+    if constexpr (std::is_same_v<Field, std::uint16_t>) {
+      put16(out, v);
+    } else if constexpr (std::is_same_v<Field, std::uint32_t>) {
+      put32(out, v);
+    } else {
+      static_assert(std::is_same_v<Field, std::uint64_t>, "a field is 16, 32 or 64 bits wide");
+      put64(out, v);
+    }
+  };
+  (put(fields), ...);
 }
 
 // Stores the field in the four bytes at `p`.

@@ -32,16 +32,8 @@ std::string zip64_block(std::initializer_list<std::uint64_t> values) {
 // The fields both headers share, the lengths already checked.
 void append_shared(std::string& out, const SharedHeader& h, std::uint16_t name_length,
                    std::uint16_t extra_length) {
-  put16(out, h.version_needed);
-  put16(out, h.flags);
-  put16(out, h.method);
-  put16(out, h.mod_time);
-  put16(out, h.mod_date);
-  put32(out, h.crc32);
-  put32(out, h.compressed_size);
-  put32(out, h.uncompressed_size);
-  put16(out, name_length);
-  put16(out, extra_length);
+  put_fields(out, h.version_needed, h.flags, h.method, h.mod_time, h.mod_date, h.crc32,
+             h.compressed_size, h.uncompressed_size, name_length, extra_length);
 }
 
 std::uint32_t fit32(std::uint64_t v, const char* what) {
@@ -66,29 +58,19 @@ void append_central_header(std::string& out, const CentralHeader& h) {
   const std::uint16_t n = length16(h.name, "an entry name");
   const std::uint16_t m = length16(h.extra, "an extra field");
   const std::uint16_t k = length16(h.comment, "an entry comment");
-  put32(out, kCentralHeaderSig);
-  put16(out, h.version_made_by);
+  put_fields(out, kCentralHeaderSig, h.version_made_by);
   append_shared(out, h, n, m);
-  put16(out, k);
-  put16(out, h.disk_number_start);
-  put16(out, h.internal_attributes);
-  put32(out, h.external_attributes);
-  put32(out, h.local_header_offset);
+  put_fields(out, k, h.disk_number_start, h.internal_attributes, h.external_attributes,
+             h.local_header_offset);
   out += h.name;
   out += h.extra;
   out += h.comment;
 }
 
 void append_end_record(std::string& out, const EndRecord& r) {
-  std::uint16_t k = length16(r.comment, "an archive comment");
-  put32(out, kEndRecordSig);
-  put16(out, r.disk_number);
-  put16(out, r.central_directory_disk);
-  put16(out, r.entries_on_disk);
-  put16(out, r.total_entries);
-  put32(out, r.central_directory_size);
-  put32(out, r.central_directory_offset);
-  put16(out, k);
+  const std::uint16_t k = length16(r.comment, "an archive comment");
+  put_fields(out, kEndRecordSig, r.disk_number, r.central_directory_disk, r.entries_on_disk,
+             r.total_entries, r.central_directory_size, r.central_directory_offset, k);
   out += r.comment;
 }
 
@@ -185,14 +167,12 @@ void ZipWriter::add(std::string_view name, std::string_view content, const Entry
   emit(data);
   if (o.data_descriptor) {
     std::string dd;
-    put32(dd, kDataDescriptorSig);
-    put32(dd, crc);
+    put_fields(dd, kDataDescriptorSig, crc);
     if (o.zip64) {
-      put64(dd, data.size());
-      put64(dd, content.size());
+      put_fields(dd, std::uint64_t{data.size()}, std::uint64_t{content.size()});
     } else {
-      put32(dd, static_cast<std::uint32_t>(data.size()));
-      put32(dd, static_cast<std::uint32_t>(content.size()));
+      put_fields(dd, static_cast<std::uint32_t>(data.size()),
+                 static_cast<std::uint32_t>(content.size()));
     }
     emit(dd);
   }
@@ -210,20 +190,12 @@ void ZipWriter::finish() {
   r.comment = options_.comment;
   if (options_.zip64_end_record) {
     const std::uint64_t record_offset = cd_offset + cd_size;
-    put32(tail, kZip64EndRecordSig);
-    put64(tail, kZip64EndRecordSize - 12);
-    put16(tail, kGameVersionMadeBy);
-    put16(tail, kVersionNeededZip64);
-    put32(tail, options_.disk_number);
-    put32(tail, options_.disk_number);
-    put64(tail, count_);
-    put64(tail, count_);
-    put64(tail, cd_size);
-    put64(tail, cd_offset);
-    put32(tail, kZip64LocatorSig);
-    put32(tail, options_.disk_number);
-    put64(tail, record_offset);
-    put32(tail, static_cast<std::uint32_t>(options_.disk_number) + 1);
+    const std::uint32_t disk = options_.disk_number;
+    const std::uint64_t count = count_;
+    put_fields(tail, kZip64EndRecordSig, std::uint64_t{kZip64EndRecordSize - 12},
+               kGameVersionMadeBy, kVersionNeededZip64, disk, disk, count, count, cd_size,
+               cd_offset);
+    put_fields(tail, kZip64LocatorSig, disk, record_offset, disk + 1);
     r.entries_on_disk = r.total_entries = kMax16;
     r.central_directory_size = r.central_directory_offset = kMax32;
   } else {
