@@ -91,7 +91,8 @@ class PakService {
   // _pak_read_cls_bytes_raw of the main file on a thread of its own, waited
   // for at most `limit_seconds` (default PAK_TOUCH_READ_TIMEOUT). A read that
   // takes longer is left to finish alone; the answer is "timed out" and a
-  // warning line goes to the pak-touch log.
+  // warning goes out through the warn hook. So it is, too, when the reader
+  // ends without giving any answer; a read that finds nothing answers nullopt.
   TimedRead _pak_read_cls_bytes_timed(const std::filesystem::path& pak, std::string_view vid,
                                       std::optional<double> limit_seconds = {});
 

@@ -11,11 +11,9 @@
 #include "core/files.h"
 #include "core/json_access.h"
 #include "core/json_text.h"
-#include "core/text.h"
 #include "pak/entry_map.h"
 #include "pak/entry_source.h"
 #include "vehicle/config_model.h"
-#include "vehicle/vehicle_load.h"
 #include "vehicle/wheel_places.h"
 
 namespace fs = std::filesystem;
