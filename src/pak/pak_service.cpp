@@ -17,18 +17,17 @@ namespace haulvane::pak {
 
 namespace {
 
-// One entry of the archive at `pak`, read as `how` reads it; nullopt on any failure.
-template <class Read>
-std::optional<std::string> read_entry(const fs::path& pak, std::string_view name, Read how) {
+enum class As { kBytes, kText };
+
+// One entry of the archive at `pak`, opened for this read alone; nullopt on
+// any failure, and for text also when the bytes are not UTF-8.
+std::optional<std::string> read_entry(const fs::path& pak, std::string_view name, As as) {
   try {
-    return how(PakSource(pak), name);
+    const PakSource source(pak);
+    return as == As::kText ? read_text(source, name) : source.read(name);
   } catch (const std::exception&) {
     return std::nullopt;
   }
-}
-
-std::optional<std::string> bytes_of(const EntrySource& source, std::string_view name) {
-  return source.read(name);
 }
 
 // One result slot shared by a timed read and the thread doing it; the thread
@@ -127,14 +126,14 @@ std::optional<std::string> PakService::_pak_read_cls(std::string_view vid,
   const std::uint64_t generation = _pak_cache_generation();
   if (auto cached = _pak_cache_lookup(vid, name)) return cached;
 
-  auto text = read_entry(*pak, vehicle_entry_name(vid, name), read_text);
+  auto text = read_entry(*pak, vehicle_entry_name(vid, name), As::kText);
   if (text) _pak_cache_store(vid, name, *text, generation);
   return text;
 }
 
 std::optional<std::string> PakService::_pak_read_cls_bytes_raw(
     const fs::path& pak, std::string_view vid, std::optional<std::string_view> file_name) {
-  return read_entry(pak, vehicle_entry_name(vid, file_name), bytes_of);
+  return read_entry(pak, vehicle_entry_name(vid, file_name), As::kBytes);
 }
 
 TimedRead PakService::_pak_read_cls_bytes_timed(const fs::path& pak, std::string_view vid,
@@ -203,7 +202,7 @@ bool PakService::_pak_write_cls(const EntryMap& entries) {
 std::optional<std::string> PakService::_pak_read_file(std::string_view name) {
   auto pak = hooks_.find_game_pak();
   if (!pak) return std::nullopt;
-  return read_entry(*pak, name, read_text);
+  return read_entry(*pak, name, As::kText);
 }
 
 std::vector<std::string> PakService::_pak_list_matching(std::string_view prefix) {
