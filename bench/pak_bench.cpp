@@ -19,7 +19,6 @@
 #include "bench_support.h"
 #include "demo/demo_vehicles.h"
 #include "pak/entry_map.h"
-#include "pak/pak_handler.h"
 #include "pak/zip_reader.h"
 #include "pak/zip_rewrite.h"
 #include "pak/zip_writer.h"

@@ -25,7 +25,10 @@ Editor::Editor(Environment env)
       locator_(env_, paths_, settings_),
       pak_touch_log_(env_.clock),
       page_(env_.resource_root / "editor" / "templates" / "index.html"),
-      pak_(locator_, pak_touch_log_),
+      pak_(pak::PakHooks{
+          .find_game_pak = [this] { return locator_._find_game_pak(); },
+          .warn = [this](std::string_view line) { pak_touch_log_.warning(line); },
+      }),
       saves_(env_, paths_, settings_, locator_),
       vehicles_(env_, paths_, locator_, pak_, pak_touch_log_),
       shell_{page_, paths_, required_desktop(env_)} {

@@ -14,7 +14,7 @@
 #include "core/environment.h"
 #include "core/settings.h"
 #include "discovery/game_locator.h"
-#include "pak/pak_handler.h"
+#include "pak/pak_service.h"
 #include "save/save_editor.h"
 #include "vehicle/vehicle_editor.h"
 

@@ -13,12 +13,15 @@
 
 #include "cls/cls_edit.h"
 #include "cls/cls_parser.h"
+#include "core/files.h"
 #include "core/json_text.h"
 #include "editor.h"
-#include "pak/pak_handler.h"
+#include "pak/entry_source.h"
+#include "pak/pak_service.h"
 #include "support/cls_fixture.h"
 #include "support/test_env.h"
 #include "support/zip_fixture.h"
+#include "vehicle/wheel_places.h"
 
 namespace haulvane::vehicle {
 namespace {
@@ -357,7 +360,7 @@ TEST_F(WheelMerge, EditsEveryExistingPlaceOfEveryWheelWithPairs) {
     "empty": {}
   })");
   pak::EntryMap entries{{fp[0], "stale"}, {"other", "kept"}};
-  _vehicle_merge_wheel_default_entries(editor_.locator(), "v", wheels, entries, pak());
+  _vehicle_merge_wheel_default_entries(pak::PakSource(pak()), "v", wheels, entries);
 
   const std::string front_want = testing::cls_wheel_text(
       {.radius = "0.9", .friction = {{"default", "1", "0.9"}, {"mud_sand", "0.3", "0.4"}}});
@@ -375,30 +378,49 @@ TEST_F(WheelMerge, EditsEveryExistingPlaceOfEveryWheelWithPairs) {
   EXPECT_EQ(got, want);
 }
 
-TEST_F(WheelMerge, FindsTheGamePakAndDoesNothingWithoutOneOrWithoutWheels) {
+TEST_F(WheelMerge, ReadsTheGamePakItIsHandedAndDoesNothingWithoutWheels) {
   const std::string wheel = testing::cls_wheel_text({});
   const std::string own = wheel_file_places("v", "w")[0];
   testing::write_game_archive(pak(), {{own, wheel}});
   const Json wheels = J(R"({"w": {"properties.prop_truck_wheel.mass": 99}})");
 
-  pak::EntryMap none;
-  _vehicle_merge_wheel_default_entries(editor_.locator(), "v", wheels, none);
-  EXPECT_TRUE(none.empty()) << "no game pak is known yet";
+  EXPECT_FALSE(editor_.pak().open_game_pak().has_value()) << "no game pak is known yet";
 
   editor_.locator().set_game_pak_path(pak().string());
+  std::optional<pak::PakSource> game = editor_.pak().open_game_pak();
+  ASSERT_TRUE(game.has_value());
   pak::EntryMap not_object;
-  _vehicle_merge_wheel_default_entries(editor_.locator(), "v", J("[1]"), not_object);
+  _vehicle_merge_wheel_default_entries(*game, "v", J("[1]"), not_object);
   EXPECT_TRUE(not_object.empty());
 
   pak::EntryMap found;
-  _vehicle_merge_wheel_default_entries(editor_.locator(), "v", wheels, found);
+  _vehicle_merge_wheel_default_entries(*game, "v", wheels, found);
   ASSERT_NE(found.find(own), nullptr);
   EXPECT_EQ(*found.find(own), testing::cls_wheel_text({.mass = "99"}));
 
+  // Pending entries laid over the pak are what the merge edits.
+  const pak::EntryMap pending{{own, testing::cls_wheel_text({.radius = "0.8"})}};
+  pak::EntryMap over;
+  _vehicle_merge_wheel_default_entries(pak::OverlaySource(*game, pending), "v", wheels, over);
+  ASSERT_NE(over.find(own), nullptr);
+  EXPECT_EQ(*over.find(own), testing::cls_wheel_text({.radius = "0.8", .mass = "99"}));
+
+  game.reset();
   testing::write_game_archive(pak(), {});
   fs::resize_file(pak(), 10);  // no longer an archive: the caller hears of it
-  pak::EntryMap broken;
-  EXPECT_ANY_THROW(_vehicle_merge_wheel_default_entries(editor_.locator(), "v", wheels, broken));
+  EXPECT_ANY_THROW(editor_.pak().open_game_pak());
+}
+
+TEST_F(WheelMerge, AnEntryThatCannotBeReadReachesTheCaller) {
+  const std::string own = wheel_file_places("v", "w")[0];
+  std::string bytes = testing::game_archive_bytes({{own, testing::cls_wheel_text({})}});
+  bytes[30 + own.size()] ^= 0x20;  // the first content byte: the CRC-32 no longer matches
+  atomic_write(pak(), bytes);
+  const pak::PakSource source(pak());
+  pak::EntryMap entries;
+  EXPECT_THROW(_vehicle_merge_wheel_default_entries(
+                   source, "v", J(R"({"w": {"properties.prop_truck_wheel.mass": 99}})"), entries),
+               pak::ZipError);
 }
 
 // ---------------------------------------------------------------- names and places
@@ -421,6 +443,34 @@ TEST(WheelNames, ShortNameRule) {
   for (const Case& c : cases) {
     EXPECT_EQ(wheel_short_name(c.vid, c.file), c.short_name) << c.vid << " " << c.file;
   }
+}
+
+// The vehicle save passes over a place it cannot take as text; the default
+// merges read invalid bytes as U+FFFD and let a read failure reach the caller.
+TEST(WheelNames, ReadsThePlacesAsTheCallerTreatsBadOnes) {
+  const std::array<std::string, 3> places = wheel_file_places("v", "w");
+  const std::string clean = testing::game_archive_bytes(
+      {{places[2], "base"}, {places[0], "own"}, {places[1], "pre\xffview"}});
+  std::string damaged = clean;
+  damaged[30 + places[2].size()] ^= 0x20;  // the base place's CRC-32 no longer matches
+  const std::string preview_only = testing::game_archive_bytes({{places[1], "pre\xffview"}});
+
+  using Texts = std::vector<std::pair<std::string, std::string>>;
+  const auto read = [&](const std::string& archive, BadWheelPlace bad) {
+    Texts out;
+    const pak::PakSource source(pak::ZipReader::from_memory(archive));
+    for (WheelPlaceText& p : read_wheel_places(source, "v", "w", bad)) {
+      out.emplace_back(std::move(p.entry), std::move(p.text));
+    }
+    return out;
+  };
+  EXPECT_EQ(read(clean, BadWheelPlace::kSkip), (Texts{{places[0], "own"}, {places[2], "base"}}));
+  EXPECT_EQ(read(damaged, BadWheelPlace::kSkip), (Texts{{places[0], "own"}}));
+  EXPECT_EQ(read(preview_only, BadWheelPlace::kReplace),
+            (Texts{{places[1], "pre\xEF\xBF\xBDview"}}));
+  EXPECT_EQ(read(clean, BadWheelPlace::kReplace),
+            (Texts{{places[0], "own"}, {places[1], "pre\xEF\xBF\xBDview"}, {places[2], "base"}}));
+  EXPECT_THROW(read(damaged, BadWheelPlace::kReplace), pak::ZipError);
 }
 
 TEST(WheelNames, ThreePlacesInOrder) {

@@ -12,7 +12,7 @@
 #include "core/files.h"
 #include "core/json_text.h"
 #include "demo/demo_install.h"
-#include "pak/pak_handler.h"
+#include "pak/vehicle_layout.h"
 #include "pak/zip_reader.h"
 #include "support/save_fixture.h"
 #include "support/test_env.h"

@@ -15,7 +15,7 @@
 
 #include "cls/cls_parser.h"
 #include "demo/demo_mod_economy.h"
-#include "pak/pak_handler.h"
+#include "pak/vehicle_layout.h"
 #include "save/game_data.h"
 
 namespace haulvane::demo {

@@ -18,7 +18,7 @@
 #include "cls/cls_parser.h"
 #include "demo/demo_vehicle_shape.h"
 #include "demo/demo_vehicles.h"
-#include "pak/pak_handler.h"
+#include "pak/vehicle_layout.h"
 #include "save/game_data.h"
 #include "vehicle/scan_paths.h"
 

@@ -17,6 +17,7 @@
 
 #include "core/files.h"
 #include "core/json_text.h"
+#include "core/little_endian.h"
 #include "save/ssf1_codec.h"
 #include "save/ssf1_format.h"
 #include "support/save_fixture.h"
@@ -55,7 +56,8 @@ std::vector<Block> blocks_of(const std::string& file) {
   std::vector<Block> blocks;
   std::size_t at = ssf1::kHeaderSize;
   while (at < file.size()) {
-    blocks.push_back({at, ssf1::get32le(file.data() + at), ssf1::get32le(file.data() + at + 4)});
+    blocks.push_back(
+        {at, little_endian::get32(file.data() + at), little_endian::get32(file.data() + at + 4)});
     at += 8 + blocks.back().rest_length;
   }
   EXPECT_EQ(at, file.size());
@@ -96,8 +98,8 @@ TEST(Ssf1Encode, WritesTheThreeLetterExampleByteForByte) {
 TEST(Ssf1Encode, EmptyPayloadIsAHeaderWithTheDigestOfNothing) {
   const std::string file = encode_ssf1_raw("SSF1", "");
   ASSERT_EQ(file.size(), ssf1::kHeaderSize);
-  EXPECT_EQ(ssf1::get32le(file.data() + 4), 0u);
-  EXPECT_EQ(ssf1::get32le(file.data() + 12), 0u);
+  EXPECT_EQ(little_endian::get32(file.data() + 4), 0u);
+  EXPECT_EQ(little_endian::get32(file.data() + 12), 0u);
   EXPECT_EQ(file.substr(20, 32), "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_EQ(file[52], '\x03');
   EXPECT_EQ(decode_ssf1_raw(file), "");
@@ -128,8 +130,8 @@ TEST(Ssf1Encode, CutsPayloadIntoMebibyteChunks) {
       EXPECT_EQ(file.substr(b.offset + 8, 2), "\x78\x9c");
     }
     EXPECT_EQ(chunks, c.chunks);
-    EXPECT_EQ(ssf1::get32le(file.data() + 4), file.size() - ssf1::kHeaderSize);
-    EXPECT_EQ(ssf1::get32le(file.data() + 12), chunk_sum);
+    EXPECT_EQ(little_endian::get32(file.data() + 4), file.size() - ssf1::kHeaderSize);
+    EXPECT_EQ(little_endian::get32(file.data() + 12), chunk_sum);
     EXPECT_EQ(decode_ssf1_raw(file), payload);
 
     const fs::path path = tmp.path() / ("raw_" + std::to_string(c.size));
@@ -191,7 +193,7 @@ struct TwoBlockFile {
 using Mutation = std::function<void(std::string& file, const std::vector<Block>& blocks)>;
 
 void set32(std::string& file, std::size_t at, std::uint32_t v) {
-  ssf1::set32le(file.data() + at, v);
+  little_endian::set32(file.data() + at, v);
 }
 
 TEST(Ssf1Decode, ReadsOnlyTheRemainingLengthsAndTheCompressedData) {

@@ -13,7 +13,7 @@
 
 #include "core/files.h"
 #include "core/json_text.h"
-#include "pak/pak_handler.h"
+#include "pak/pak_service.h"
 #include "support/cls_fixture.h"
 #include "support/event_fixture.h"
 #include "support/game_env.h"

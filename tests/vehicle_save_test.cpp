@@ -28,6 +28,7 @@
 #include "support/zip_fixture.h"
 #include "vehicle/config_model.h"
 #include "vehicle/vehicle_load.h"
+#include "vehicle/wheel_places.h"
 
 namespace haulvane::vehicle {
 namespace {
@@ -309,7 +310,6 @@ TEST_F(SaveRoute, EntriesWithinOneSecondAreAllKept) {
   EXPECT_EQ(read_file_bytes(e.folder / "changelog.json").value(),
             "{\n  \"vehicle\": \"v\",\n  \"timestamp\": \"2025-03-01_14-05-12\",\n"
             "  \"kind\": \"auto\",\n  \"source_config\": \"Mine\",\n  \"changes\": {}\n}");
-  EXPECT_EQ(_vehicle_backup_dir(server_.editor().paths()), backup_root().string());
 }
 
 TEST_F(SaveRoute, BadRequestsWriteNothing) {

@@ -1,11 +1,11 @@
 #pragma once
 // The ZIP record layout shared by the reader, the rewrite and the writer:
 // signatures, fixed header sizes, field offsets, the limits of the 16- and
-// 32-bit fields, and the little-endian field helpers. No behaviour lives here.
+// 32-bit fields. No behaviour lives here; core/little_endian reads and writes
+// the fields.
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace haulvane::pak::zip {
 
@@ -24,41 +24,37 @@ inline constexpr std::size_t kEndRecordSize = 22;
 inline constexpr std::size_t kZip64EndRecordSize = 56;
 inline constexpr std::size_t kZip64LocatorSize = 20;
 
-// Local file header.
-namespace local {
-inline constexpr std::size_t kSignature = 0;
-inline constexpr std::size_t kVersionNeeded = 4;
-inline constexpr std::size_t kFlags = 6;
-inline constexpr std::size_t kMethod = 8;
-inline constexpr std::size_t kModTime = 10;
-inline constexpr std::size_t kModDate = 12;
-inline constexpr std::size_t kCrc32 = 14;
-inline constexpr std::size_t kCompressedSize = 18;
-inline constexpr std::size_t kUncompressedSize = 22;
-inline constexpr std::size_t kNameLength = 26;
-inline constexpr std::size_t kExtraLength = 28;
-}  // namespace local
+// The fields a local header and a central header share, in the same order and
+// widths: from offset 4 of a local header, from offset 6 of a central one.
+template <std::size_t Base>
+struct SharedHeaderFields {
+  static constexpr std::size_t kVersionNeeded = Base;
+  static constexpr std::size_t kFlags = Base + 2;
+  static constexpr std::size_t kMethod = Base + 4;
+  static constexpr std::size_t kModTime = Base + 6;
+  static constexpr std::size_t kModDate = Base + 8;
+  static constexpr std::size_t kCrc32 = Base + 10;
+  static constexpr std::size_t kCompressedSize = Base + 14;
+  static constexpr std::size_t kUncompressedSize = Base + 18;
+  static constexpr std::size_t kNameLength = Base + 22;
+  static constexpr std::size_t kExtraLength = Base + 24;
+};
+
+// Local file header (a struct only to take in the shared offsets).
+struct local : SharedHeaderFields<4> {
+  static constexpr std::size_t kSignature = 0;
+};
 
 // Central directory file header.
-namespace central {
-inline constexpr std::size_t kSignature = 0;
-inline constexpr std::size_t kVersionMadeBy = 4;
-inline constexpr std::size_t kVersionNeeded = 6;
-inline constexpr std::size_t kFlags = 8;
-inline constexpr std::size_t kMethod = 10;
-inline constexpr std::size_t kModTime = 12;
-inline constexpr std::size_t kModDate = 14;
-inline constexpr std::size_t kCrc32 = 16;
-inline constexpr std::size_t kCompressedSize = 20;
-inline constexpr std::size_t kUncompressedSize = 24;
-inline constexpr std::size_t kNameLength = 28;
-inline constexpr std::size_t kExtraLength = 30;
-inline constexpr std::size_t kCommentLength = 32;
-inline constexpr std::size_t kDiskNumberStart = 34;
-inline constexpr std::size_t kInternalAttributes = 36;
-inline constexpr std::size_t kExternalAttributes = 38;
-inline constexpr std::size_t kLocalHeaderOffset = 42;
-}  // namespace central
+struct central : SharedHeaderFields<6> {
+  static constexpr std::size_t kSignature = 0;
+  static constexpr std::size_t kVersionMadeBy = 4;
+  static constexpr std::size_t kCommentLength = 32;
+  static constexpr std::size_t kDiskNumberStart = 34;
+  static constexpr std::size_t kInternalAttributes = 36;
+  static constexpr std::size_t kExternalAttributes = 38;
+  static constexpr std::size_t kLocalHeaderOffset = 42;
+};
 
 // End of central directory record.
 namespace end {
@@ -121,42 +117,5 @@ inline constexpr std::uint64_t kMaxPlainSize = kMax32 - 1;
 inline constexpr std::size_t kMaxEntries = kMax16;
 inline constexpr std::size_t kMaxNameLength = kMax16;
 inline constexpr std::size_t kMaxCommentLength = kMax16;
-
-// Deflate cannot expand data by more than about 1032:1; a larger claim is corrupt.
-inline constexpr std::uint64_t kMaxDeflateRatio = 1032;
-
-// Little-endian field access. `p` must hold the bytes being read.
-inline std::uint16_t get16(const unsigned char* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-inline std::uint32_t get32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-inline std::uint64_t get64(const unsigned char* p) {
-  return static_cast<std::uint64_t>(get32(p)) | (static_cast<std::uint64_t>(get32(p + 4)) << 32);
-}
-inline std::uint16_t get16(const char* p) {
-  return get16(reinterpret_cast<const unsigned char*>(p));
-}
-inline std::uint32_t get32(const char* p) {
-  return get32(reinterpret_cast<const unsigned char*>(p));
-}
-inline std::uint64_t get64(const char* p) {
-  return get64(reinterpret_cast<const unsigned char*>(p));
-}
-
-inline void put16(std::string& out, std::uint16_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>(v >> 8));
-}
-inline void put32(std::string& out, std::uint32_t v) {
-  put16(out, static_cast<std::uint16_t>(v & 0xFFFF));
-  put16(out, static_cast<std::uint16_t>(v >> 16));
-}
-inline void put64(std::string& out, std::uint64_t v) {
-  put32(out, static_cast<std::uint32_t>(v & 0xFFFFFFFF));
-  put32(out, static_cast<std::uint32_t>(v >> 32));
-}
 
 }  // namespace haulvane::pak::zip

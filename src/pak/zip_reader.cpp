@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/deflate.h"
+#include "core/little_endian.h"
 #include "pak/zip_format.h"
 
 namespace haulvane::pak {
 
 namespace fs = std::filesystem;
 using namespace zip;
+using namespace little_endian;
 
 namespace {
 
@@ -59,57 +62,25 @@ void resolve_zip64(CentralEntry& e, std::uint32_t uncompressed, std::uint32_t co
   e.disk_number_start = disk == kMax16 ? static_cast<std::uint32_t>(take(4)) : disk;
 }
 
-class Inflater {
- public:
-  Inflater() {
-    if (inflateInit2(&zs_, -MAX_WBITS) != Z_OK) throw ZipError("cannot start inflating");
+// Inflates `in` into exactly `expected` bytes; throws ZipError naming `label`.
+std::string inflate_entry(std::string_view in, std::uint64_t expected, const std::string& label) {
+  // One spare byte shows output beyond the declared size.
+  std::string out(static_cast<std::size_t>(expected) + 1, '\0');
+  RawInflater inflater;
+  inflater.start(in);
+  std::size_t produced = 0;
+  try {
+    produced = inflater.fill(out.data(), out.size());
+  } catch (const InflateError& e) {
+    if (e.kind() == InflateError::Kind::kTruncated) corrupt(label + ": compressed data ends early");
+    corrupt(label + ": bad compressed data" +
+            (e.zlib_message().empty() ? std::string() : " (" + e.zlib_message() + ")"));
   }
-  ~Inflater() { inflateEnd(&zs_); }
-  Inflater(const Inflater&) = delete;
-  Inflater& operator=(const Inflater&) = delete;
-
-  // Inflates all of `in` into exactly `expected` bytes; throws with `label`.
-  std::string run(std::string_view in, std::uint64_t expected, const std::string& label) {
-    // One spare byte shows output beyond the declared size.
-    std::string out(static_cast<std::size_t>(expected) + 1, '\0');
-    const char* in_ptr = in.data();
-    std::size_t in_left = in.size();
-    char* out_ptr = out.data();
-    std::size_t out_left = out.size();
-    constexpr std::size_t kChunk = 1u << 30;  // zlib counts in 32 bits
-    for (;;) {
-      if (zs_.avail_in == 0 && in_left > 0) {
-        uInt n = static_cast<uInt>(std::min(in_left, kChunk));
-        zs_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in_ptr));
-        zs_.avail_in = n;
-        in_ptr += n;
-        in_left -= n;
-      }
-      if (zs_.avail_out == 0 && out_left > 0) {
-        uInt n = static_cast<uInt>(std::min(out_left, kChunk));
-        zs_.next_out = reinterpret_cast<Bytef*>(out_ptr);
-        zs_.avail_out = n;
-        out_ptr += n;
-        out_left -= n;
-      }
-      int rc = inflate(&zs_, Z_NO_FLUSH);
-      if (rc == Z_STREAM_END) break;
-      if (rc == Z_OK) continue;
-      if (rc == Z_BUF_ERROR && zs_.avail_in == 0 && in_left == 0) {
-        corrupt(label + ": compressed data ends early");
-      }
-      if (rc == Z_BUF_ERROR) corrupt(label + ": inflates to more than its declared size");
-      corrupt(label + ": bad compressed data" + (zs_.msg ? std::string(" (") + zs_.msg + ")" : ""));
-    }
-    std::size_t produced = out.size() - out_left - zs_.avail_out;
-    if (produced != expected) corrupt(label + ": inflates to a size other than the declared one");
-    out.resize(produced);
-    return out;
-  }
-
- private:
-  z_stream zs_{};
-};
+  if (!inflater.ended()) corrupt(label + ": inflates to more than its declared size");
+  if (produced != expected) corrupt(label + ": inflates to a size other than the declared one");
+  out.resize(produced);
+  return out;
+}
 
 }  // namespace
 
@@ -352,7 +323,7 @@ std::string ZipReader::read(const CentralEntry& e) const {
     }
     std::string in(static_cast<std::size_t>(e.compressed_size), '\0');
     source_->read(data, in.data(), in.size());
-    out = Inflater().run(in, e.uncompressed_size, label);
+    out = inflate_entry(in, e.uncompressed_size, label);
   }
   if (crc32_of(out) != e.crc32) corrupt(label + ": CRC-32 mismatch");
   return out;

@@ -144,10 +144,11 @@ Plan make_plan(const ZipReader& reader, const EntryMap& entries) {
   return plan;
 }
 
-void write_local(platform::OutputFile& out, const Plan& plan, const Piece& p,
-                 const EntryMap& entries) {
+// The header fields of an entry the rewrite writes itself, replaced or added:
+// stored, zero time and date, the new CRC and length.
+SharedHeader written_fields(const Plan& plan, const Piece& p, const EntryMap& entries) {
   const EntryMap::Entry& entry = entries.entries()[p.map_index];
-  LocalHeader h;
+  SharedHeader h;
   if (p.kind == Piece::Kind::kReplace) {
     h.version_needed = p.source->version_needed;
     h.flags = replaced_flags(*p.source);
@@ -159,45 +160,37 @@ void write_local(platform::OutputFile& out, const Plan& plan, const Piece& p,
   h.crc32 = plan.crcs[p.map_index];
   h.compressed_size = h.uncompressed_size = static_cast<std::uint32_t>(entry.bytes.size());
   h.name = entry.name;
+  return h;
+}
+
+void write_local(platform::OutputFile& out, const Plan& plan, const Piece& p,
+                 const EntryMap& entries) {
   std::string head;
-  append_local_header(head, h);
+  append_local_header(head, LocalHeader{written_fields(plan, p, entries)});
   out.write(head);
-  out.write(entry.bytes);
+  out.write(entries.entries()[p.map_index].bytes);
 }
 
 CentralHeader central_for(const Plan& plan, const Piece& p, const EntryMap& entries) {
   CentralHeader h;
+  if (p.kind != Piece::Kind::kCopy) h = CentralHeader{written_fields(plan, p, entries)};
   h.local_header_offset = static_cast<std::uint32_t>(p.new_offset);
-  if (p.kind == Piece::Kind::kAdd) {
-    const EntryMap::Entry& entry = entries.entries()[p.map_index];
-    h.version_made_by = kGameVersionMadeBy;
-    h.version_needed = kVersionNeededStored;
-    h.flags = added_flags(entry.name);
-    h.crc32 = plan.crcs[p.map_index];
-    h.compressed_size = h.uncompressed_size = static_cast<std::uint32_t>(entry.bytes.size());
-    h.name = entry.name;
-    return h;
-  }
+  if (p.kind == Piece::Kind::kAdd) return h;  // the game's made-by, no attributes
+
   const CentralEntry& e = *p.source;
   h.version_made_by = e.version_made_by;
-  h.version_needed = e.version_needed;
   h.internal_attributes = e.internal_attributes;
   h.external_attributes = e.external_attributes;
-  h.name = e.name;
   h.extra = e.extra;
   h.comment = e.comment;
-  if (p.kind == Piece::Kind::kReplace) {
-    const EntryMap::Entry& entry = entries.entries()[p.map_index];
-    h.flags = replaced_flags(e);
-    h.method = kMethodStored;
-    h.crc32 = plan.crcs[p.map_index];
-    h.compressed_size = h.uncompressed_size = static_cast<std::uint32_t>(entry.bytes.size());
-  } else {
+  if (p.kind == Piece::Kind::kCopy) {
+    h.version_needed = e.version_needed;
     h.flags = e.flags;
     h.method = e.method;
     h.crc32 = e.crc32;
     h.compressed_size = static_cast<std::uint32_t>(e.compressed_size);
     h.uncompressed_size = static_cast<std::uint32_t>(e.uncompressed_size);
+    h.name = e.name;
   }
   return h;
 }

@@ -1,13 +1,15 @@
 #include "pak/zip_writer.h"
 
-#include <zlib.h>
-
 #include <algorithm>
+
+#include "core/deflate.h"
+#include "core/little_endian.h"
 
 namespace haulvane::pak {
 
 namespace fs = std::filesystem;
 using namespace zip;
+using namespace little_endian;
 
 namespace {
 
@@ -19,42 +21,19 @@ std::uint16_t length16(std::string_view field, const char* what) {
   return static_cast<std::uint16_t>(field.size());
 }
 
-std::string deflate_raw(std::string_view in) {
-  z_stream zs{};
-  if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
-      Z_OK) {
-    throw ZipError("cannot start deflating");
-  }
-  std::string out;
-  constexpr std::size_t kChunk = 1 << 20;
-  std::size_t in_pos = 0;
-  int rc = Z_OK;
-  do {
-    std::size_t n = std::min(kChunk, in.size() - in_pos);
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data() + in_pos));
-    zs.avail_in = static_cast<uInt>(n);
-    in_pos += n;
-    int flush = in_pos == in.size() ? Z_FINISH : Z_NO_FLUSH;
-    do {
-      std::size_t old = out.size();
-      out.resize(old + kChunk);
-      zs.next_out = reinterpret_cast<Bytef*>(out.data() + old);
-      zs.avail_out = static_cast<uInt>(kChunk);
-      rc = deflate(&zs, flush);
-      out.resize(old + kChunk - zs.avail_out);
-    } while (zs.avail_out == 0);
-  } while (in_pos < in.size());
-  deflateEnd(&zs);
-  if (rc != Z_STREAM_END) throw ZipError("deflate did not finish");
-  return out;
-}
-
 std::string zip64_block(std::initializer_list<std::uint64_t> values) {
   std::string b;
   put16(b, kZip64ExtraId);
   put16(b, static_cast<std::uint16_t>(values.size() * 8));
   for (std::uint64_t v : values) put64(b, v);
   return b;
+}
+
+// The fields both headers share, the lengths already checked.
+void append_shared(std::string& out, const SharedHeader& h, std::uint16_t name_length,
+                   std::uint16_t extra_length) {
+  put_fields(out, h.version_needed, h.flags, h.method, h.mod_time, h.mod_date, h.crc32,
+             h.compressed_size, h.uncompressed_size, name_length, extra_length);
 }
 
 std::uint32_t fit32(std::uint64_t v, const char* what) {
@@ -67,59 +46,31 @@ std::uint32_t fit32(std::uint64_t v, const char* what) {
 }  // namespace
 
 void append_local_header(std::string& out, const LocalHeader& h) {
-  std::uint16_t n = length16(h.name, "an entry name");
-  std::uint16_t m = length16(h.extra, "an extra field");
+  const std::uint16_t n = length16(h.name, "an entry name");
+  const std::uint16_t m = length16(h.extra, "an extra field");
   put32(out, kLocalHeaderSig);
-  put16(out, h.version_needed);
-  put16(out, h.flags);
-  put16(out, h.method);
-  put16(out, h.mod_time);
-  put16(out, h.mod_date);
-  put32(out, h.crc32);
-  put32(out, h.compressed_size);
-  put32(out, h.uncompressed_size);
-  put16(out, n);
-  put16(out, m);
+  append_shared(out, h, n, m);
   out += h.name;
   out += h.extra;
 }
 
 void append_central_header(std::string& out, const CentralHeader& h) {
-  std::uint16_t n = length16(h.name, "an entry name");
-  std::uint16_t m = length16(h.extra, "an extra field");
-  std::uint16_t k = length16(h.comment, "an entry comment");
-  put32(out, kCentralHeaderSig);
-  put16(out, h.version_made_by);
-  put16(out, h.version_needed);
-  put16(out, h.flags);
-  put16(out, h.method);
-  put16(out, h.mod_time);
-  put16(out, h.mod_date);
-  put32(out, h.crc32);
-  put32(out, h.compressed_size);
-  put32(out, h.uncompressed_size);
-  put16(out, n);
-  put16(out, m);
-  put16(out, k);
-  put16(out, h.disk_number_start);
-  put16(out, h.internal_attributes);
-  put32(out, h.external_attributes);
-  put32(out, h.local_header_offset);
+  const std::uint16_t n = length16(h.name, "an entry name");
+  const std::uint16_t m = length16(h.extra, "an extra field");
+  const std::uint16_t k = length16(h.comment, "an entry comment");
+  put_fields(out, kCentralHeaderSig, h.version_made_by);
+  append_shared(out, h, n, m);
+  put_fields(out, k, h.disk_number_start, h.internal_attributes, h.external_attributes,
+             h.local_header_offset);
   out += h.name;
   out += h.extra;
   out += h.comment;
 }
 
 void append_end_record(std::string& out, const EndRecord& r) {
-  std::uint16_t k = length16(r.comment, "an archive comment");
-  put32(out, kEndRecordSig);
-  put16(out, r.disk_number);
-  put16(out, r.central_directory_disk);
-  put16(out, r.entries_on_disk);
-  put16(out, r.total_entries);
-  put32(out, r.central_directory_size);
-  put32(out, r.central_directory_offset);
-  put16(out, k);
+  const std::uint16_t k = length16(r.comment, "an archive comment");
+  put_fields(out, kEndRecordSig, r.disk_number, r.central_directory_disk, r.entries_on_disk,
+             r.total_entries, r.central_directory_size, r.central_directory_offset, k);
   out += r.comment;
 }
 
@@ -168,58 +119,46 @@ void ZipWriter::add(std::string_view name, std::string_view content, const Entry
     throw ZipError("only stored and deflated entries can be written");
   }
   std::string deflated;
-  if (o.method == kMethodDeflated) deflated = deflate_raw(content);
+  if (o.method == kMethodDeflated) deflated = RawDeflater().deflate(content);
   std::string_view data = o.method == kMethodDeflated ? std::string_view(deflated) : content;
 
   const std::uint64_t offset = position();
   const std::uint32_t crc = crc32_of(content);
-  std::uint16_t needed = o.version_needed.value_or(
+  SharedHeader shared;
+  shared.version_needed = o.version_needed.value_or(
       o.zip64 ? kVersionNeededZip64
               : (o.method == kMethodDeflated ? kVersionNeededDeflated : kVersionNeededStored));
-  std::uint16_t flags = o.flags;
-  if (o.data_descriptor) flags |= kFlagDataDescriptor;
-
-  LocalHeader lh;
-  lh.version_needed = needed;
-  lh.flags = flags;
-  lh.method = o.method;
-  lh.mod_time = o.mod_time;
-  lh.mod_date = o.mod_date;
-  lh.name = name;
-  CentralHeader ch;
-  ch.version_made_by = o.version_made_by;
-  ch.version_needed = needed;
-  ch.flags = flags;
-  ch.method = o.method;
-  ch.mod_time = o.mod_time;
-  ch.mod_date = o.mod_date;
-  ch.crc32 = crc;
-  ch.internal_attributes = o.internal_attributes;
-  ch.external_attributes = o.external_attributes;
-  ch.name = name;
-  ch.comment = o.comment;
-
+  shared.flags = o.data_descriptor ? o.flags | kFlagDataDescriptor : o.flags;
+  shared.method = o.method;
+  shared.mod_time = o.mod_time;
+  shared.mod_date = o.mod_date;
+  shared.crc32 = crc;
+  shared.name = name;
   std::string local_extra, central_extra;
   if (o.zip64) {
     local_extra = zip64_block({content.size(), data.size()});
     central_extra = zip64_block({content.size(), data.size(), offset});
-    lh.compressed_size = lh.uncompressed_size = kMax32;
-    ch.compressed_size = ch.uncompressed_size = ch.local_header_offset = kMax32;
+    shared.compressed_size = shared.uncompressed_size = kMax32;
   } else {
-    lh.compressed_size = ch.compressed_size = fit32(data.size(), "a compressed size");
-    lh.uncompressed_size = ch.uncompressed_size = fit32(content.size(), "an entry size");
-    ch.local_header_offset = fit32(offset, "an entry offset");
+    shared.compressed_size = fit32(data.size(), "a compressed size");
+    shared.uncompressed_size = fit32(content.size(), "an entry size");
   }
   local_extra += o.local_extra;
   central_extra += o.central_extra;
+
+  LocalHeader lh{shared};
   lh.extra = local_extra;
-  ch.extra = central_extra;
   if (o.data_descriptor) {
     lh.crc32 = 0;
     if (!o.zip64) lh.compressed_size = lh.uncompressed_size = 0;
-  } else {
-    lh.crc32 = crc;
   }
+  CentralHeader ch{shared};
+  ch.extra = central_extra;
+  ch.version_made_by = o.version_made_by;
+  ch.internal_attributes = o.internal_attributes;
+  ch.external_attributes = o.external_attributes;
+  ch.local_header_offset = o.zip64 ? kMax32 : fit32(offset, "an entry offset");
+  ch.comment = o.comment;
 
   std::string head;
   append_local_header(head, lh);
@@ -228,14 +167,12 @@ void ZipWriter::add(std::string_view name, std::string_view content, const Entry
   emit(data);
   if (o.data_descriptor) {
     std::string dd;
-    put32(dd, kDataDescriptorSig);
-    put32(dd, crc);
+    put_fields(dd, kDataDescriptorSig, crc);
     if (o.zip64) {
-      put64(dd, data.size());
-      put64(dd, content.size());
+      put_fields(dd, std::uint64_t{data.size()}, std::uint64_t{content.size()});
     } else {
-      put32(dd, static_cast<std::uint32_t>(data.size()));
-      put32(dd, static_cast<std::uint32_t>(content.size()));
+      put_fields(dd, static_cast<std::uint32_t>(data.size()),
+                 static_cast<std::uint32_t>(content.size()));
     }
     emit(dd);
   }
@@ -253,20 +190,12 @@ void ZipWriter::finish() {
   r.comment = options_.comment;
   if (options_.zip64_end_record) {
     const std::uint64_t record_offset = cd_offset + cd_size;
-    put32(tail, kZip64EndRecordSig);
-    put64(tail, kZip64EndRecordSize - 12);
-    put16(tail, kGameVersionMadeBy);
-    put16(tail, kVersionNeededZip64);
-    put32(tail, options_.disk_number);
-    put32(tail, options_.disk_number);
-    put64(tail, count_);
-    put64(tail, count_);
-    put64(tail, cd_size);
-    put64(tail, cd_offset);
-    put32(tail, kZip64LocatorSig);
-    put32(tail, options_.disk_number);
-    put64(tail, record_offset);
-    put32(tail, static_cast<std::uint32_t>(options_.disk_number) + 1);
+    const std::uint32_t disk = options_.disk_number;
+    const std::uint64_t count = count_;
+    put_fields(tail, kZip64EndRecordSig, std::uint64_t{kZip64EndRecordSize - 12},
+               kGameVersionMadeBy, kVersionNeededZip64, disk, disk, count, count, cd_size,
+               cd_offset);
+    put_fields(tail, kZip64LocatorSig, disk, record_offset, disk + 1);
     r.entries_on_disk = r.total_entries = kMax16;
     r.central_directory_size = r.central_directory_offset = kMax32;
   } else {

@@ -23,8 +23,9 @@
 
 namespace haulvane::pak {
 
-// Header values exactly as they go into the file.
-struct LocalHeader {
+// Header values exactly as they go into the file: first the fields a local and
+// a central header share, then what only a central one carries.
+struct SharedHeader {
   std::uint16_t version_needed = zip::kVersionNeededStored;
   std::uint16_t flags = 0;
   std::uint16_t method = zip::kMethodStored;
@@ -37,22 +38,20 @@ struct LocalHeader {
   std::string_view extra;
 };
 
-struct CentralHeader {
+struct LocalHeader : SharedHeader {
+  LocalHeader() = default;
+  explicit LocalHeader(const SharedHeader& shared) : SharedHeader(shared) {}
+};
+
+struct CentralHeader : SharedHeader {
+  CentralHeader() = default;
+  explicit CentralHeader(const SharedHeader& shared) : SharedHeader(shared) {}
+
   std::uint16_t version_made_by = zip::kGameVersionMadeBy;
-  std::uint16_t version_needed = zip::kVersionNeededStored;
-  std::uint16_t flags = 0;
-  std::uint16_t method = zip::kMethodStored;
-  std::uint16_t mod_time = 0;
-  std::uint16_t mod_date = 0;
-  std::uint32_t crc32 = 0;
-  std::uint32_t compressed_size = 0;
-  std::uint32_t uncompressed_size = 0;
   std::uint16_t disk_number_start = 0;
   std::uint16_t internal_attributes = 0;
   std::uint32_t external_attributes = 0;
   std::uint32_t local_header_offset = 0;
-  std::string_view name;
-  std::string_view extra;
   std::string_view comment;
 };
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -15,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/deflate.h"
 #include "core/json_text.h"
+#include "core/little_endian.h"
 #include "core/text.h"
 #include "save/ssf1_format.h"
 
@@ -23,6 +24,7 @@ namespace haulvane::save {
 namespace {
 
 using namespace ssf1;
+using namespace little_endian;
 
 constexpr const char* kMissingMagic = "Not a valid Haulvane save file (missing SSF1 magic).";
 
@@ -74,48 +76,22 @@ void for_each_index(std::size_t count, const Task& task) {
 
 // ---------------------------------------------------------------- encoding
 
-class Deflater {
- public:
-  Deflater() {
-    if (deflateInit2(&zs_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -kWindowBits, kMemLevel,
-                     Z_DEFAULT_STRATEGY) != Z_OK) {
-      throw std::runtime_error("cannot start compressing");
-    }
-  }
-  ~Deflater() { deflateEnd(&zs_); }
-  Deflater(const Deflater&) = delete;
-  Deflater& operator=(const Deflater&) = delete;
-
-  // The whole block for one chunk (at most kChunkSize bytes).
-  std::string block(std::string_view chunk) {
-    deflateReset(&zs_);
-    const uLong bound = deflateBound(&zs_, static_cast<uLong>(chunk.size()));
-    if (scratch_.size() < bound) scratch_.resize(bound);
-    zs_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.data()));
-    zs_.avail_in = static_cast<uInt>(chunk.size());
-    zs_.next_out = reinterpret_cast<Bytef*>(scratch_.data());
-    zs_.avail_out = static_cast<uInt>(bound);
-    if (deflate(&zs_, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("cannot compress");
-    const std::size_t n = zs_.total_out;
-
-    std::string b(block::kOverhead + n, '\0');
-    set32le(b.data() + block::kChunkLength, static_cast<std::uint32_t>(chunk.size()));
-    set32le(b.data() + block::kRestLength,
-            static_cast<std::uint32_t>(block::kOverhead - block::kPrefixSize + n));
-    b[block::kStreamHeader] = static_cast<char>(kStreamByte0);
-    b[block::kStreamHeader + 1] = static_cast<char>(kStreamByte1);
-    std::memcpy(b.data() + block::kDeflate, scratch_.data(), n);
-    const uLong adler =
-        adler32(adler32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(chunk.data()),
-                static_cast<uInt>(chunk.size()));
-    set32be(b.data() + block::kDeflate + n, static_cast<std::uint32_t>(adler));
-    return b;
-  }
-
- private:
-  z_stream zs_{};
-  std::string scratch_;  // deflate's worst case for one chunk, reused
-};
+// The whole block for one chunk (at most kChunkSize bytes).
+std::string deflate_block(RawDeflater& deflater, std::string_view chunk) {
+  const std::string_view deflated = deflater.deflate(chunk);
+  const std::size_t n = deflated.size();
+  std::string b(block::kOverhead + n, '\0');
+  set32(b.data() + block::kChunkLength, static_cast<std::uint32_t>(chunk.size()));
+  set32(b.data() + block::kRestLength,
+        static_cast<std::uint32_t>(block::kOverhead - block::kPrefixSize + n));
+  b[block::kStreamHeader] = static_cast<char>(kStreamByte0);
+  b[block::kStreamHeader + 1] = static_cast<char>(kStreamByte1);
+  std::memcpy(b.data() + block::kDeflate, deflated.data(), n);
+  const uLong adler = adler32(adler32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(chunk.data()),
+                              static_cast<uInt>(chunk.size()));
+  set32be(b.data() + block::kDeflate + n, static_cast<std::uint32_t>(adler));
+  return b;
+}
 
 class Md5 {
  public:
@@ -170,9 +146,9 @@ std::vector<BlockRef> walk_blocks(std::string_view file) {
       throw std::runtime_error("SSF1 data ends inside a block header at offset " +
                                std::to_string(offset));
     }
-    refs.push_back({offset, get32le(file.data() + offset + block::kChunkLength)});
+    refs.push_back({offset, get32(file.data() + offset + block::kChunkLength)});
     const std::size_t end =
-        offset + block::kPrefixSize + get32le(file.data() + offset + block::kRestLength);
+        offset + block::kPrefixSize + get32(file.data() + offset + block::kRestLength);
     // Ending the walk here would silently drop every later block.
     if (end > file.size()) {
       throw std::runtime_error("SSF1 block at offset " + std::to_string(offset) +
@@ -183,59 +159,32 @@ std::vector<BlockRef> walk_blocks(std::string_view file) {
   return refs;
 }
 
-class Inflater {
+// The DEFLATE stream of one block at a time, its failures naming the block.
+class BlockInflater {
  public:
-  Inflater() {
-    if (inflateInit2(&zs_, -kWindowBits) != Z_OK) {
-      throw std::runtime_error("cannot start inflating");
-    }
-  }
-  ~Inflater() { inflateEnd(&zs_); }
-  Inflater(const Inflater&) = delete;
-  Inflater& operator=(const Inflater&) = delete;
-
-  // Starts on the DEFLATE stream of the block at `ref`. Its input may run to
-  // the end of the file; what follows the stream's end is not looked at.
+  // Starts on the block at `ref`. Its input may run to the end of the file;
+  // what follows the stream's end is not looked at.
   void start(std::string_view file, const BlockRef& ref) {
-    inflateReset(&zs_);
-    zs_.avail_in = 0;  // what the last stream left unread belongs to another block
     where_ = ref.offset;
-    const std::size_t first = std::min(ref.offset + block::kDeflate, file.size());
-    in_ = file.data() + first;
-    in_left_ = file.size() - first;
-    ended_ = false;
+    z_.start(file.substr(std::min(ref.offset + block::kDeflate, file.size())));
   }
 
   // Inflates into the `room` bytes at `out` until they are full or the stream
   // ends; returns how many were written. Throws on damaged or cut-off data.
   std::size_t fill(char* out, std::size_t room) {
-    std::size_t produced = 0;
-    while (!ended_ && produced < room) {
-      if (zs_.avail_in == 0) {
-        const std::size_t n = std::min<std::size_t>(in_left_, UINT_MAX);
-        zs_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in_));
-        zs_.avail_in = static_cast<uInt>(n);
-        in_ += n;
-        in_left_ -= n;
-      }
-      const std::size_t step = std::min<std::size_t>(room - produced, UINT_MAX);
-      zs_.next_out = reinterpret_cast<Bytef*>(out + produced);
-      zs_.avail_out = static_cast<uInt>(step);
-      const int rc = inflate(&zs_, Z_NO_FLUSH);
-      produced += step - zs_.avail_out;
-      if (rc == Z_STREAM_END) {
-        ended_ = true;
-      } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
-        throw std::runtime_error(where() + "damaged compressed data (" +
-                                 (zs_.msg != nullptr ? zs_.msg : "error " + std::to_string(rc)) +
-                                 ")");
-      } else if (zs_.avail_out > 0 && zs_.avail_in == 0 && in_left_ == 0) {
+    try {
+      return z_.fill(out, room);
+    } catch (const InflateError& e) {
+      if (e.kind() == InflateError::Kind::kTruncated) {
         throw std::runtime_error(where() + "the file ends inside its compressed data");
       }
+      throw std::runtime_error(
+          where() + "damaged compressed data (" +
+          (e.zlib_message().empty() ? "error " + std::to_string(e.code()) : e.zlib_message()) +
+          ")");
     }
-    return produced;
   }
-  bool ended() const { return ended_; }
+  bool ended() const { return z_.ended(); }
 
   // The whole stream of the block at `ref`, in a string of its own.
   std::string whole(std::string_view file, const BlockRef& ref) {
@@ -246,7 +195,7 @@ class Inflater {
     std::size_t produced = 0;
     for (;;) {
       produced += fill(out.data() + produced, out.size() - produced);
-      if (ended_) break;
+      if (ended()) break;
       out.resize(2 * out.size());
     }
     out.resize(produced);
@@ -257,16 +206,9 @@ class Inflater {
  private:
   std::string where() const { return "SSF1 block at offset " + std::to_string(where_) + ": "; }
 
-  z_stream zs_{};
-  const char* in_ = nullptr;
-  std::size_t in_left_ = 0;
+  RawInflater z_;
   std::size_t where_ = 0;
-  bool ended_ = false;
 };
-
-// DEFLATE cannot expand its input more than about 1032 times; declared chunk
-// lengths adding up to more than that are not worth reserving memory for.
-constexpr std::size_t kMaxDeflateRatio = 1032;
 
 // Inflates every block, in parallel, into one buffer from storage.allocate(n).
 // Sound files declare each chunk's length, so the blocks go straight to their
@@ -283,10 +225,11 @@ void inflate_blocks(std::string_view file, const std::vector<BlockRef>& refs, St
     starts.push_back(total);
     total += ref.chunk_length;
   }
+  // Declared lengths beyond what DEFLATE can expand to are not worth reserving memory for.
   if (trusted && total <= kMaxDeflateRatio * (file.size() - kHeaderSize)) {
     char* out = storage.allocate(total);
     std::atomic<bool> wrong{false};
-    for_each_index<Inflater>(refs.size(), [&](Inflater& z, std::size_t i) {
+    for_each_index<BlockInflater>(refs.size(), [&](BlockInflater& z, std::size_t i) {
       if (wrong.load(std::memory_order_relaxed)) return;
       z.start(file, refs[i]);
       const std::size_t room = refs[i].chunk_length;
@@ -298,8 +241,8 @@ void inflate_blocks(std::string_view file, const std::vector<BlockRef>& refs, St
     if (!wrong) return;
   }
   std::vector<std::string> parts(refs.size());
-  for_each_index<Inflater>(refs.size(),
-                           [&](Inflater& z, std::size_t i) { parts[i] = z.whole(file, refs[i]); });
+  for_each_index<BlockInflater>(
+      refs.size(), [&](BlockInflater& z, std::size_t i) { parts[i] = z.whole(file, refs[i]); });
   total = 0;
   for (const std::string& p : parts) total += p.size();
   char* out = storage.allocate(total);
@@ -371,8 +314,8 @@ std::string encode_completesave(std::string_view existing, const Json& document)
 std::string encode_ssf1_raw(std::string_view existing, std::string_view payload) {
   const std::size_t chunks = (payload.size() + kChunkSize - 1) / kChunkSize;
   std::vector<std::string> blocks(chunks);
-  for_each_index<Deflater>(chunks, [&](Deflater& d, std::size_t i) {
-    blocks[i] = d.block(payload.substr(i * kChunkSize, kChunkSize));
+  for_each_index<RawDeflater>(chunks, [&](RawDeflater& d, std::size_t i) {
+    blocks[i] = deflate_block(d, payload.substr(i * kChunkSize, kChunkSize));
   });
 
   std::size_t area = 0;
@@ -391,8 +334,8 @@ std::string encode_ssf1_raw(std::string_view existing, std::string_view payload)
   const std::size_t own = std::min(existing.size(), header::kMagicSize);
   if (own > 0) std::memcpy(out.data() + header::kMagic, existing.data(), own);
   std::memcpy(out.data() + header::kMagic + own, kMagic.data() + own, header::kMagicSize - own);
-  set32le(out.data() + header::kBlockAreaLength, static_cast<std::uint32_t>(area));
-  set32le(out.data() + header::kPayloadLength, static_cast<std::uint32_t>(payload.size()));
+  set32(out.data() + header::kBlockAreaLength, static_cast<std::uint32_t>(area));
+  set32(out.data() + header::kPayloadLength, static_cast<std::uint32_t>(payload.size()));
   out.replace(header::kDigest, header::kDigestSize, md5.hex());
   out[header::kEndByte] = static_cast<char>(kHeaderEndByte);
   return out;

@@ -1,7 +1,7 @@
 #pragma once
 // The SSF1 container layout shared by the codec and its tests: header size and
-// field offsets, the block layout, the chunk size, the fixed bytes, and the
-// little-endian field helpers. No behaviour lives here.
+// field offsets, the block layout, the chunk size and the fixed bytes. No
+// behaviour lives here; core/little_endian reads and writes the fields.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,23 +43,12 @@ inline constexpr std::size_t kAdlerSize = 4;  // Adler-32 of the chunk, big-endi
 // What a block adds around its DEFLATE data.
 inline constexpr std::size_t kOverhead = kDeflate + kAdlerSize;
 }  // namespace block
+// The zlib stream header that matches the raw DEFLATE settings of core/deflate
+// (default level, 32 KiB window).
 inline constexpr unsigned char kStreamByte0 = 0x78;
 inline constexpr unsigned char kStreamByte1 = 0x9C;
 
-// Compression: raw DEFLATE at zlib's default level with a 32 KiB window, the
-// settings for which 0x78 0x9C is the matching zlib stream header.
-inline constexpr int kWindowBits = 15;
-inline constexpr int kMemLevel = 8;
-
-// Field access. `p` must hold the bytes being read or written.
-inline std::uint32_t get32le(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return static_cast<std::uint32_t>(u[0]) | (static_cast<std::uint32_t>(u[1]) << 8) |
-         (static_cast<std::uint32_t>(u[2]) << 16) | (static_cast<std::uint32_t>(u[3]) << 24);
-}
-inline void set32le(char* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
+// The stream's trailer, the Adler-32 of the chunk, is big-endian.
 inline void set32be(char* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * (3 - i))) & 0xFF);
 }

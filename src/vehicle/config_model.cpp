@@ -3,14 +3,19 @@
 #include "cls/cls_edit.h"
 #include "cls/cls_parser.h"
 #include "core/files.h"
+#include "core/json_access.h"
 #include "core/text.h"
 #include "core/unicode_tables.h"
-#include "pak/pak_handler.h"
-#include "pak/zip_reader.h"
+#include "pak/vehicle_layout.h"
+#include "vehicle/wheel_places.h"
 
 namespace haulvane::vehicle {
 
 namespace {
+
+using json_access::array_member;
+using json_access::object_member;
+using json_access::string_member;
 
 constexpr std::array<std::string_view, 20> kScalarGroups = {
     "engine", "drivetrain",     "steering",        "fuel",         "water",
@@ -18,24 +23,104 @@ constexpr std::array<std::string_view, 20> kScalarGroups = {
     "roller", "paver",          "sand_scalper",    "bridge",       "dump",
     "towing", "gearbox_params", "gearbox_special", "reserve_tank", "center_of_mass"};
 
-const JsonObject* object_at(const JsonObject& o, std::string_view key) {
-  const Json* v = o.if_contains(key);
-  return v && v->is_object() ? &v->get_object() : nullptr;
-}
+// Load fields a prefix at a time: each tail is both the answer's key and the
+// rest of its path, but for a cell that names its one field otherwise.
+struct LoadCell {
+  std::string_view prop_block;
+  std::string_view group;
+  std::string_view prefix;
+  std::array<std::string_view, 8> tails;  // unused places stay empty
+  std::string_view key = {};              // the answer's key of the one tail, when not the tail
+};
 
-const JsonArray* array_at(const JsonObject& o, std::string_view key) {
-  const Json* v = o.if_contains(key);
-  return v && v->is_array() ? &v->get_array() : nullptr;
-}
+constexpr std::string_view kSandStorage = "properties.prop_usable.smartsEntryPoints.SandStorage.";
 
-// "<array path>.[<i>]."
-std::string element_prefix(std::string_view array_path, std::size_t i) {
-  std::string p(array_path);
-  p += ".[";
-  p += std::to_string(i);
-  p += "].";
-  return p;
-}
+constexpr LoadCell kLoadCells[] = {
+    {"",
+     "engine",
+     "properties.prop_truck_rb.engine.params.",
+     {"torque", "brakesDelay", "maxDeltaAngVel", "responsiveness", "jerkingScale", "jerkingPeriod",
+      "rpmDropTime", "rpmDropTimeOnHandbrake"}},
+    {"",
+     "drivetrain",
+     "properties.prop_truck_gearbox_controller.",
+     {"awdMode", "difflockMode", "isLowGearAvailable", "highGearAngularSpeedMultiplier"}},
+    {"", "drivetrain", "properties.prop_truck_rb.", {"diffLockType", "pedalsResponsiveness"}},
+    {"", "steering", "properties.prop_truck_rb.", {"maxSteerSpeed", "backSteerSpeed"}},
+    {"",
+     "fuel",
+     "properties.prop_fuel_tank.",
+     {"maxFuelTankVolume", "startFuelTankVolume", "fuelConsumption", "reverseFuelConsumptionCoeff",
+      "awdFuelConsumptionCoeff", "lowRangeFuelConsumptionCoeff"}},
+    {"", "water", "properties.prop_truck_teleporter.", {"waterHeightDelta"}},
+    {"", "water", "properties.prop_truck_view.", {"truckVisibilityInFogOfWar"}},
+    {"", "water", "properties.prop_truck_under_water_cheker.", {"warningLevel", "floodTime"}},
+    {"",
+     "water",
+     "properties.prop_phys_substance_target.",
+     {"waterDragMultiplier", "oilDragMultiplier"}},
+    {"", "centerOfMass", CENTER_OF_MASS_PREFIX, {"y"}},
+    {"",
+     "gearboxParams",
+     GEARBOX_PARAMS_PREFIX,
+     {"clutchSwitchTime", "defaultGearSwitchDelay", "upperGearSwitchDelayBase",
+      "downGearSwitchDelay", "neutralGearSwitchingDelay"}},
+    {"prop_truck_view_winch_controller",
+     "winch",
+     "properties.prop_truck_view_winch_controller.winch.",
+     {"maxLength", "minLength", "pullStrength"}},
+    {"prop_truck_view_winch_controller",
+     "winch",
+     "properties.prop_truck_view_winch_controller.",
+     {"winchPullSpeed"}},
+    {"prop_ik", "crane_ik", "properties.prop_ik.", {"movementspeedXZ", "movementspeedY"}},
+    {"prop_truck_crane_rb",
+     "crane_rb",
+     "properties.prop_truck_crane_rb.winch.",
+     {"maxLength", "strength"}},
+    {"prop_truck_mobile_sand_screen",
+     "sand_scalper",
+     "properties.prop_truck_mobile_sand_screen.",
+     {"sandDistance", "materialCheckRadius"}},
+    {"prop_truck_mobile_sand_screen",
+     "sand_scalper",
+     kSandStorage,
+     {"checkers.UsableCheckerDistance.distance"},
+     "usableCheckerDistance"},
+    {"prop_truck_mobile_sand_screen", "sand_scalper", kSandStorage, {"focusDistance"}},
+    {"prop_terraforming_bucket",
+     "dozer",
+     "properties.prop_terraforming_bucket.",
+     {"emptyBladeAngle", "fullBladeAngle"}},
+    {"prop_truck_flattener",
+     "flattener",
+     "properties.prop_truck_flattener.flattener.size.",
+     {"x"},
+     "sizeX"},
+    {"prop_truck_asphalt_roller",
+     "roller",
+     "properties.prop_truck_asphalt_roller.asphaltRoller.size.",
+     {"x"},
+     "sizeX"},
+    {"prop_truck_asphalter",
+     "paver",
+     "properties.prop_truck_asphalter.asphalter.size.",
+     {"x"},
+     "sizeX"},
+    {"prop_bridgelayer",
+     "bridge",
+     "properties.prop_bridgelayer.",
+     {"bridgePrice", "delayAttachDetach"}},
+    {"prop_load_volume", "dump", "properties.prop_load_volume.", {"volumeMass", "pourMultiplier"}},
+    {"prop_load_volume_controller",
+     "dump",
+     "properties.prop_load_volume_controller.",
+     {"sandDistance", "refillSpeed", "motorMaxForce"}},
+    {"prop_reserve_tank",
+     "reserve_tank",
+     "properties.prop_reserve_tank.",
+     {"maxFuelTankVolume", "infinityFuel"}},
+};
 
 // The parts one after the other.
 template <class... Parts>
@@ -52,25 +137,17 @@ void append_scalars(PairList& out, std::string_view prefix, const JsonObject& o)
   }
 }
 
-// Each element of `list` that is an object, under "<path>.[i].", i counting
-// every element.
-void append_elements(PairList& out, std::string_view path, const JsonArray& list) {
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (list[i].is_object()) append_scalars(out, element_prefix(path, i), list[i].get_object());
-  }
+// A walk's visit that appends each block's scalars under its prefix.
+BlockVisit scalars_into(PairList& out) {
+  return [&out](const Block& b) { append_scalars(out, b.prefix, b.fields); };
 }
 
 void append_suspension(PairList& out, const JsonObject& s) {
-  const Json* type = s.if_contains("type");
-  if (type == nullptr || !type->is_string()) return;
-  if (type->get_string() == "axleCollection") {
-    if (const JsonArray* axles = array_at(s, "axles")) append_elements(out, AXLES_PATH, *axles);
-  } else if (type->get_string() == "set") {
-    for (std::string_view side : {"front", "rear"}) {
-      if (const JsonObject* o = object_at(s, side)) {
-        append_scalars(out, joined(SUSPENSION_SET_PATH, ".", side, "."), *o);
-      }
-    }
+  const std::optional<std::string_view> type = string_member(s, "type");
+  if (type == "axleCollection") {
+    walk_axles(array_member(s, "axles"), scalars_into(out));
+  } else if (type == "set") {
+    walk_suspension_sides(&s, scalars_into(out));
     const Json* rear_differs = s.if_contains("rearDiffers");
     Json value = rear_differs ? *rear_differs : Json();
     if (_vd_is_scalar(value)) out.push_back({std::string(SUSPENSION_REAR_DIFFERS_PATH), value});
@@ -89,19 +166,19 @@ void export_member(JsonObject& out, const JsonObject& group, std::string_view ke
 }
 
 void export_fields(JsonObject& out, const JsonObject& answer, bool optional_groups) {
-  for (const LoadField& f : LOAD_GROUP_FIELDS) {
+  for (const LoadField& f : load_group_fields()) {
     if (f.prop_block.empty() == optional_groups) continue;
-    if (const JsonObject* group = object_at(answer, f.group)) {
+    if (const JsonObject* group = object_member(answer, f.group)) {
       export_member(out, *group, f.key, f.path);
     }
   }
 }
 
 void export_gearbox_objects(JsonObject& out, const JsonObject& answer) {
-  const JsonObject* params = object_at(answer, "gearboxParams");
+  const JsonObject* params = object_member(answer, "gearboxParams");
   if (params == nullptr) return;
   for (std::string_view name : GEARBOX_GEAR_OBJECTS) {
-    const JsonObject* gear = object_at(*params, name);
+    const JsonObject* gear = object_member(*params, name);
     if (gear == nullptr) continue;
     for (std::string_view field : GEARBOX_GEAR_FIELDS) {
       export_member(out, *gear, field, gearbox_field_path(name, field));
@@ -110,8 +187,6 @@ void export_gearbox_objects(JsonObject& out, const JsonObject& answer) {
 }
 
 void export_gears(JsonObject& out, const JsonObject& answer) {
-  const JsonArray* gears = array_at(answer, "gears");
-  if (gears == nullptr) return;
   struct Field {
     std::string_view key, tail;
   };
@@ -119,44 +194,32 @@ void export_gears(JsonObject& out, const JsonObject& answer) {
                                {"gearRatio", "gearRatio"},
                                {"targetSpeedMin", "targetSpeedRangeKmh.x"},
                                {"targetSpeedMax", "targetSpeedRangeKmh.y"}};
-  for (std::size_t i = 0; i < gears->size(); ++i) {
-    if (!(*gears)[i].is_object()) continue;
-    const std::string prefix = element_prefix(GEARS_PATH, i);
-    for (const Field& f : kFields) {
-      export_member(out, (*gears)[i].get_object(), f.key, joined(prefix, f.tail));
-    }
-  }
+  walk_gears(array_member(answer, "gears"), [&](const Block& gear) {
+    for (const Field& f : kFields)
+      export_member(out, gear.fields, f.key, joined(gear.prefix, f.tail));
+  });
 }
 
 void export_suspension(JsonObject& out, const JsonObject& answer) {
-  const JsonObject* s = object_at(answer, "suspension");
+  const JsonObject* s = object_member(answer, "suspension");
   if (s == nullptr) return;
-  const Json* type = s->if_contains("type");
-  if (type == nullptr || !type->is_string()) return;
-  if (type->get_string() == "axleCollection") {
-    const JsonArray* axles = array_at(*s, "axles");
-    if (axles == nullptr) return;
-    for (std::size_t i = 0; i < axles->size(); ++i) {
-      if (!(*axles)[i].is_object()) continue;
-      const std::string prefix = element_prefix(AXLES_PATH, i);
-      for (std::string_view key : SUSPENSION_FIELDS) {
-        export_member(out, (*axles)[i].get_object(), key, joined(prefix, key));
-      }
+  const auto fields = [&](const Block& b) {
+    for (std::string_view key : SUSPENSION_FIELDS) {
+      export_member(out, b.fields, key, joined(b.prefix, key));
     }
-  } else if (type->get_string() == "set") {
-    for (std::string_view side : {"front", "rear"}) {
-      const JsonObject* o = object_at(*s, side);
-      if (o == nullptr) continue;
-      const std::string prefix = joined(SUSPENSION_SET_PATH, ".", side, ".");
-      for (std::string_view key : SUSPENSION_FIELDS) {
-        export_member(out, *o, key, joined(prefix, key));
-      }
-    }
+  };
+  const std::optional<std::string_view> type = string_member(*s, "type");
+  if (type == "axleCollection") {
+    walk_axles(array_member(*s, "axles"), fields);
+  } else if (type == "set") {
+    walk_suspension_sides(s, fields);
   }
 }
 
+// The answer's slots carry their array position as "index" (other elements
+// of the file's array were left out), which their paths use.
 void export_wheel_slots(JsonObject& out, const JsonObject& answer) {
-  const JsonArray* slots = array_at(answer, "wheelSlots");
+  const JsonArray* slots = array_member(answer, "wheelSlots");
   if (slots == nullptr) return;
   constexpr std::string_view kKeys[] = {"steeringAngle", "handbrakeStrength",
                                         "isConnectedToHandbrake", "torqueType"};
@@ -186,132 +249,24 @@ std::string set_pairs(std::string text, const PairList& pairs) {
 
 }  // namespace
 
-JsonObject members_present(const JsonObject& from, std::span<const std::string_view> keys) {
-  JsonObject out;
-  for (std::string_view k : keys) {
-    if (const Json* v = from.if_contains(k)) out[k] = *v;
-  }
-  return out;
-}
-
-JsonArray members_present_each(const JsonArray* blocks, std::span<const std::string_view> keys) {
-  JsonArray out;
-  if (blocks == nullptr) return out;
-  for (const Json& b : *blocks) {
-    if (b.is_object()) out.emplace_back(members_present(b.get_object(), keys));
-  }
-  return out;
+const std::vector<LoadField>& load_group_fields() {
+  static const std::vector<LoadField> fields = [] {
+    std::vector<LoadField> out;
+    for (const LoadCell& cell : kLoadCells) {
+      for (std::string_view tail : cell.tails) {
+        if (tail.empty()) break;
+        out.push_back({cell.prop_block, cell.group, cell.key.empty() ? tail : cell.key,
+                       joined(cell.prefix, tail)});
+      }
+    }
+    return out;
+  }();
+  return fields;
 }
 
 std::string gearbox_field_path(std::string_view gear_object, std::string_view field) {
   return joined(GEARBOX_PARAMS_PREFIX, gear_object, ".", field);
 }
-
-const JsonObject* cls_object_at(const Json& doc, std::string_view path) {
-  const Json* v = cls::cls_get(doc, path);
-  return v != nullptr && v->is_object() ? &v->get_object() : nullptr;
-}
-
-const JsonArray* cls_array_at(const Json& doc, std::string_view path) {
-  const Json* v = cls::cls_get(doc, path);
-  return v != nullptr && v->is_array() ? &v->get_array() : nullptr;
-}
-
-const std::array<LoadField, 60> LOAD_GROUP_FIELDS = {{
-    {"", "engine", "torque", "properties.prop_truck_rb.engine.params.torque"},
-    {"", "engine", "brakesDelay", "properties.prop_truck_rb.engine.params.brakesDelay"},
-    {"", "engine", "maxDeltaAngVel", "properties.prop_truck_rb.engine.params.maxDeltaAngVel"},
-    {"", "engine", "responsiveness", "properties.prop_truck_rb.engine.params.responsiveness"},
-    {"", "engine", "jerkingScale", "properties.prop_truck_rb.engine.params.jerkingScale"},
-    {"", "engine", "jerkingPeriod", "properties.prop_truck_rb.engine.params.jerkingPeriod"},
-    {"", "engine", "rpmDropTime", "properties.prop_truck_rb.engine.params.rpmDropTime"},
-    {"", "engine", "rpmDropTimeOnHandbrake",
-     "properties.prop_truck_rb.engine.params.rpmDropTimeOnHandbrake"},
-    {"", "drivetrain", "awdMode", "properties.prop_truck_gearbox_controller.awdMode"},
-    {"", "drivetrain", "difflockMode", "properties.prop_truck_gearbox_controller.difflockMode"},
-    {"", "drivetrain", "isLowGearAvailable",
-     "properties.prop_truck_gearbox_controller.isLowGearAvailable"},
-    {"", "drivetrain", "highGearAngularSpeedMultiplier",
-     "properties.prop_truck_gearbox_controller.highGearAngularSpeedMultiplier"},
-    {"", "drivetrain", "diffLockType", "properties.prop_truck_rb.diffLockType"},
-    {"", "drivetrain", "pedalsResponsiveness", "properties.prop_truck_rb.pedalsResponsiveness"},
-    {"", "steering", "maxSteerSpeed", "properties.prop_truck_rb.maxSteerSpeed"},
-    {"", "steering", "backSteerSpeed", "properties.prop_truck_rb.backSteerSpeed"},
-    {"", "fuel", "maxFuelTankVolume", "properties.prop_fuel_tank.maxFuelTankVolume"},
-    {"", "fuel", "startFuelTankVolume", "properties.prop_fuel_tank.startFuelTankVolume"},
-    {"", "fuel", "fuelConsumption", "properties.prop_fuel_tank.fuelConsumption"},
-    {"", "fuel", "reverseFuelConsumptionCoeff",
-     "properties.prop_fuel_tank.reverseFuelConsumptionCoeff"},
-    {"", "fuel", "awdFuelConsumptionCoeff", "properties.prop_fuel_tank.awdFuelConsumptionCoeff"},
-    {"", "fuel", "lowRangeFuelConsumptionCoeff",
-     "properties.prop_fuel_tank.lowRangeFuelConsumptionCoeff"},
-    {"", "water", "waterHeightDelta", "properties.prop_truck_teleporter.waterHeightDelta"},
-    {"", "water", "truckVisibilityInFogOfWar",
-     "properties.prop_truck_view.truckVisibilityInFogOfWar"},
-    {"", "water", "warningLevel", "properties.prop_truck_under_water_cheker.warningLevel"},
-    {"", "water", "floodTime", "properties.prop_truck_under_water_cheker.floodTime"},
-    {"", "water", "waterDragMultiplier",
-     "properties.prop_phys_substance_target.waterDragMultiplier"},
-    {"", "water", "oilDragMultiplier", "properties.prop_phys_substance_target.oilDragMultiplier"},
-    {"", "centerOfMass", "y", "properties.prop_truck_rb.centerOfMassOffset.y"},
-    {"", "gearboxParams", "clutchSwitchTime",
-     "properties.prop_truck_rb.gearbox.params.clutchSwitchTime"},
-    {"", "gearboxParams", "defaultGearSwitchDelay",
-     "properties.prop_truck_rb.gearbox.params.defaultGearSwitchDelay"},
-    {"", "gearboxParams", "upperGearSwitchDelayBase",
-     "properties.prop_truck_rb.gearbox.params.upperGearSwitchDelayBase"},
-    {"", "gearboxParams", "downGearSwitchDelay",
-     "properties.prop_truck_rb.gearbox.params.downGearSwitchDelay"},
-    {"", "gearboxParams", "neutralGearSwitchingDelay",
-     "properties.prop_truck_rb.gearbox.params.neutralGearSwitchingDelay"},
-    {"prop_truck_view_winch_controller", "winch", "maxLength",
-     "properties.prop_truck_view_winch_controller.winch.maxLength"},
-    {"prop_truck_view_winch_controller", "winch", "minLength",
-     "properties.prop_truck_view_winch_controller.winch.minLength"},
-    {"prop_truck_view_winch_controller", "winch", "pullStrength",
-     "properties.prop_truck_view_winch_controller.winch.pullStrength"},
-    {"prop_truck_view_winch_controller", "winch", "winchPullSpeed",
-     "properties.prop_truck_view_winch_controller.winchPullSpeed"},
-    {"prop_ik", "crane_ik", "movementspeedXZ", "properties.prop_ik.movementspeedXZ"},
-    {"prop_ik", "crane_ik", "movementspeedY", "properties.prop_ik.movementspeedY"},
-    {"prop_truck_crane_rb", "crane_rb", "maxLength",
-     "properties.prop_truck_crane_rb.winch.maxLength"},
-    {"prop_truck_crane_rb", "crane_rb", "strength",
-     "properties.prop_truck_crane_rb.winch.strength"},
-    {"prop_truck_mobile_sand_screen", "sand_scalper", "sandDistance",
-     "properties.prop_truck_mobile_sand_screen.sandDistance"},
-    {"prop_truck_mobile_sand_screen", "sand_scalper", "materialCheckRadius",
-     "properties.prop_truck_mobile_sand_screen.materialCheckRadius"},
-    {"prop_truck_mobile_sand_screen", "sand_scalper", "usableCheckerDistance",
-     "properties.prop_usable.smartsEntryPoints.SandStorage.checkers.UsableCheckerDistance."
-     "distance"},
-    {"prop_truck_mobile_sand_screen", "sand_scalper", "focusDistance",
-     "properties.prop_usable.smartsEntryPoints.SandStorage.focusDistance"},
-    {"prop_terraforming_bucket", "dozer", "emptyBladeAngle",
-     "properties.prop_terraforming_bucket.emptyBladeAngle"},
-    {"prop_terraforming_bucket", "dozer", "fullBladeAngle",
-     "properties.prop_terraforming_bucket.fullBladeAngle"},
-    {"prop_truck_flattener", "flattener", "sizeX",
-     "properties.prop_truck_flattener.flattener.size.x"},
-    {"prop_truck_asphalt_roller", "roller", "sizeX",
-     "properties.prop_truck_asphalt_roller.asphaltRoller.size.x"},
-    {"prop_truck_asphalter", "paver", "sizeX", "properties.prop_truck_asphalter.asphalter.size.x"},
-    {"prop_bridgelayer", "bridge", "bridgePrice", "properties.prop_bridgelayer.bridgePrice"},
-    {"prop_bridgelayer", "bridge", "delayAttachDetach",
-     "properties.prop_bridgelayer.delayAttachDetach"},
-    {"prop_load_volume", "dump", "volumeMass", "properties.prop_load_volume.volumeMass"},
-    {"prop_load_volume", "dump", "pourMultiplier", "properties.prop_load_volume.pourMultiplier"},
-    {"prop_load_volume_controller", "dump", "sandDistance",
-     "properties.prop_load_volume_controller.sandDistance"},
-    {"prop_load_volume_controller", "dump", "refillSpeed",
-     "properties.prop_load_volume_controller.refillSpeed"},
-    {"prop_load_volume_controller", "dump", "motorMaxForce",
-     "properties.prop_load_volume_controller.motorMaxForce"},
-    {"prop_reserve_tank", "reserve_tank", "maxFuelTankVolume",
-     "properties.prop_reserve_tank.maxFuelTankVolume"},
-    {"prop_reserve_tank", "reserve_tank", "infinityFuel",
-     "properties.prop_reserve_tank.infinityFuel"},
-}};
 
 bool _vd_is_scalar(const Json& v) {
   return !v.is_object() && !v.is_array();
@@ -333,13 +288,11 @@ PairList _vehicle_default_main_paths(const Json& entry) {
   if (!entry.is_object()) return out;
   const JsonObject& e = entry.get_object();
   for (std::string_view name : kScalarGroups) {
-    if (const JsonObject* group = object_at(e, name)) append_scalars(out, "", *group);
+    if (const JsonObject* group = object_member(e, name)) append_scalars(out, "", *group);
   }
-  if (const JsonArray* gears = array_at(e, "gears")) append_elements(out, GEARS_PATH, *gears);
-  if (const JsonObject* s = object_at(e, "suspension")) append_suspension(out, *s);
-  if (const JsonArray* slots = array_at(e, "wheelSlots")) {
-    append_elements(out, WHEEL_SLOTS_PATH, *slots);
-  }
+  walk_gears(array_member(e, "gears"), scalars_into(out));
+  if (const JsonObject* s = object_member(e, "suspension")) append_suspension(out, *s);
+  walk_wheel_slots(array_member(e, "wheelSlots"), scalars_into(out));
   return out;
 }
 
@@ -348,14 +301,7 @@ PairList _vehicle_wheel_pairs_from_defaults_wheel(const Json& wheel) {
   if (!wheel.is_object()) return out;
   for (const auto& kv : wheel.get_object()) {
     if (kv.key() == "friction" && kv.value().is_object()) {
-      for (const auto& surface : kv.value().get_object()) {
-        if (!surface.value().is_object()) continue;
-        std::string prefix(FRICTION_BASE_PATH);
-        prefix += '.';
-        prefix += surface.key();
-        prefix += '.';
-        append_scalars(out, prefix, surface.value().get_object());
-      }
+      walk_friction_surfaces(&kv.value().get_object(), scalars_into(out));
     } else if (_vd_is_scalar(kv.value())) {
       out.push_back({std::string(kv.key()), kv.value()});
     }
@@ -364,9 +310,24 @@ PairList _vehicle_wheel_pairs_from_defaults_wheel(const Json& wheel) {
 }
 
 JsonObject _vehicle_current_wheel_flat_from_parsed(const Json& parsed) {
+  static const std::vector<std::string> kDirectPaths = [] {
+    constexpr std::string_view kTails[] = {"width",
+                                           "radius",
+                                           "geomRadius",
+                                           "mass",
+                                           "substanceFriction",
+                                           "sidewaysFrictionMultiplier",
+                                           "softForceScale",
+                                           "isSoftContactEnableForStaticOnly",
+                                           "isSoftContactEnabled",
+                                           "activateCriticalCollisionTypeOnInit"};
+    std::vector<std::string> paths;
+    for (std::string_view tail : kTails) paths.push_back(joined(WHEEL_BLOCK_PATH, ".", tail));
+    return paths;
+  }();
   JsonObject out;
   const auto blank = [](const Json& v) { return v.is_string() && is_blank_text(v.get_string()); };
-  for (std::string_view path : WHEEL_DIRECT_PATHS) {
+  for (const std::string& path : kDirectPaths) {
     const Json* v = cls::cls_get(parsed, path);
     if (v == nullptr) {
       out[path] = nullptr;
@@ -377,22 +338,13 @@ JsonObject _vehicle_current_wheel_flat_from_parsed(const Json& parsed) {
   if (const Json* v = cls::cls_get(parsed, NAME_TPL_PATH); v && v->is_string() && !blank(*v)) {
     out[NAME_TPL_PATH] = *v;
   }
-  const Json* list = cls::cls_get(parsed, FRICTION_BASE_PATH);
-  if (list == nullptr || !list->is_object()) return out;
-  for (const auto& surface : list->get_object()) {
-    if (!surface.value().is_object()) continue;
-    for (const auto& field : surface.value().get_object()) {
-      if (field.key() == "__type" || blank(field.value()) || !_vd_is_scalar(field.value())) {
-        continue;
+  walk_friction_surfaces(cls_object_at(parsed, FRICTION_BASE_PATH), [&](const Block& surface) {
+    for (const auto& field : surface.fields) {
+      if (field.key() != "__type" && !blank(field.value()) && _vd_is_scalar(field.value())) {
+        out[joined(surface.prefix, field.key())] = field.value();
       }
-      std::string path(FRICTION_BASE_PATH);
-      path += '.';
-      path += surface.key();
-      path += '.';
-      path += field.key();
-      out[path] = field.value();
     }
-  }
+  });
   return out;
 }
 
@@ -424,37 +376,21 @@ std::string _vehicle_apply_main_defaults(std::string_view text, const Json& entr
   return set_pairs(std::move(out), pairs);
 }
 
-void _vehicle_merge_wheel_default_entries(discovery::GameLocator& locator, std::string_view vid,
-                                          const Json& wheels, pak::EntryMap& entries,
-                                          const std::optional<std::filesystem::path>& archive) {
+void _vehicle_merge_wheel_default_entries(const pak::EntrySource& source, std::string_view vid,
+                                          const Json& wheels, pak::EntryMap& entries) {
   if (!wheels.is_object()) return;
-  std::optional<std::filesystem::path> path = archive ? archive : locator._find_game_pak();
-  if (!path) return;
-  // Straight from the archive: the text cache may hold texts older than it.
-  const pak::ZipReader reader = pak::ZipReader::open(*path);
-
   for (const auto& wheel : wheels.get_object()) {
     const PairList pairs = _vehicle_wheel_pairs_from_defaults_wheel(wheel.value());
     if (pairs.empty()) continue;
-    for (std::string& place : wheel_file_places(vid, wheel.key())) {
-      std::optional<std::string> bytes = reader.read(std::string_view(place));
-      if (!bytes) continue;
-      std::string text = set_pairs(utf8_replacing_invalid(*bytes), pairs);
-      entries.set(std::move(place), std::move(text));
+    for (WheelPlaceText& place :
+         read_wheel_places(source, vid, wheel.key(), BadWheelPlace::kReplace)) {
+      entries.set(std::move(place.entry), set_pairs(std::move(place.text), pairs));
     }
   }
 }
 
 std::string vehicle_main_entry(std::string_view vid) {
   return pak::vehicle_entry_name(vid);
-}
-
-std::array<std::string, 3> wheel_file_places(std::string_view vid, std::string_view short_name) {
-  const std::string prefix(pak::TRUCKS_ZIP_PREFIX);
-  const std::string tail = std::string(vid) + "_" + std::string(short_name) + ".cls";
-  return {pak::vehicle_entry_name(vid, "auto_wheel_" + tail),
-          prefix + "preview/auto_wheel_preview_" + tail,
-          prefix + "base/auto_base_" + std::string(vid) + "/auto_wheel_base_" + tail};
 }
 
 bool is_vehicle_id(std::string_view vid) {
@@ -471,22 +407,6 @@ std::string wheel_short_name(std::string_view vid, std::string_view file_name) {
   const std::string lead = "auto_wheel_" + std::string(vid) + "_";
   if (name.size() > lead.size() && name.starts_with(lead)) name.remove_prefix(lead.size());
   return std::string(name);
-}
-
-std::string utf8_replacing_invalid(std::string_view bytes) {
-  if (is_valid_utf8(bytes)) return std::string(bytes);
-  std::string out;
-  out.reserve(bytes.size() + 16);
-  for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t start = i;
-    const char32_t cp = unicode::next_code_point(bytes, i);
-    if (cp == unicode::kInvalid) {
-      out += "\xEF\xBF\xBD";
-    } else {
-      out.append(bytes.substr(start, i - start));
-    }
-  }
-  return out;
 }
 
 }  // namespace haulvane::vehicle

@@ -2,21 +2,21 @@
 // The vehicle config model: a vehicle's values as flat (dot path -> value)
 // lists and maps, and back into .cls text. Load, save, resets, configuration
 // files, snapshots and the assistant all go through these, so they agree on
-// which paths exist and how they are written. Every function is pure except
-// the wheel merge, which reads the game archive. None fails on values of the
-// wrong kind: those contribute nothing.
+// which paths exist and how they are written. Every function is pure: the
+// wheel merge reads the archive entries it needs through the EntrySource its
+// caller hands in. None fails on values of the wrong kind: those contribute
+// nothing.
 
 #include <array>
-#include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/json.h"
-#include "discovery/game_locator.h"
 #include "pak/entry_map.h"
+#include "pak/entry_source.h"
+#include "vehicle/block_walks.h"
 
 namespace haulvane::vehicle {
 
@@ -30,41 +30,14 @@ using PairList = std::vector<PathValue>;
 
 // Flat maps are JSON objects: dot path -> value, in the order they were filled.
 
-// The wheel values read straight from "properties.prop_truck_wheel.", in order.
-inline constexpr std::array<std::string_view, 10> WHEEL_DIRECT_PATHS = {
-    "properties.prop_truck_wheel.width",
-    "properties.prop_truck_wheel.radius",
-    "properties.prop_truck_wheel.geomRadius",
-    "properties.prop_truck_wheel.mass",
-    "properties.prop_truck_wheel.substanceFriction",
-    "properties.prop_truck_wheel.sidewaysFrictionMultiplier",
-    "properties.prop_truck_wheel.softForceScale",
-    "properties.prop_truck_wheel.isSoftContactEnableForStaticOnly",
-    "properties.prop_truck_wheel.isSoftContactEnabled",
-    "properties.prop_truck_wheel.activateCriticalCollisionTypeOnInit",
-};
-
-// Where the vehicle load, the scan and the config model find a vehicle's
-// arrays and blocks.
-inline constexpr std::string_view GEARS_PATH = "properties.prop_truck_rb.gearbox.params.gears";
+// The other places of a vehicle's files the load, the scan and the config
+// model read (the lists and blocks are in block_walks.h).
 inline constexpr std::string_view GEARBOX_PARAMS_PREFIX =
     "properties.prop_truck_rb.gearbox.params.";
-inline constexpr std::string_view AXLES_PATH = "properties.prop_truck_rb.suspensionAxleCollection";
-inline constexpr std::string_view SUSPENSION_SET_PATH = "properties.prop_truck_rb.suspensionSet";
-inline constexpr std::string_view SUSPENSION_FRONT_PATH =
-    "properties.prop_truck_rb.suspensionSet.front";
-inline constexpr std::string_view SUSPENSION_REAR_PATH =
-    "properties.prop_truck_rb.suspensionSet.rear";
 inline constexpr std::string_view SUSPENSION_REAR_DIFFERS_PATH =
     "properties.prop_truck_rb.suspensionSet.rearDiffers";
-inline constexpr std::string_view WHEEL_SLOTS_PATH = "properties.prop_truck_rb.wheelSlotWithDescs";
 inline constexpr std::string_view WHEEL_BLOCK_PATH = "properties.prop_truck_wheel";
 inline constexpr std::string_view NAME_TPL_PATH = "properties.geom.nameTpl";
-
-// Friction values live at this path + "." + surface + "." + field.
-inline constexpr std::string_view FRICTION_BASE_PATH =
-    "properties.prop_truck_friction_updater.frictionMaterialsList";
-
 // Dot paths under this prefix need the centre-of-mass block to exist.
 inline constexpr std::string_view CENTER_OF_MASS_PREFIX =
     "properties.prop_truck_rb.centerOfMassOffset.";
@@ -77,11 +50,11 @@ struct LoadField {
   std::string_view prop_block;
   std::string_view group;
   std::string_view key;
-  std::string_view path;
+  std::string path;
 };
-// The fixed groups first (engine ... gearboxParams), then the optional ones,
-// each in answer order.
-extern const std::array<LoadField, 60> LOAD_GROUP_FIELDS;
+// The 60 fields: the fixed groups first (engine ... gearboxParams), then the
+// optional ones, each in answer order.
+const std::vector<LoadField>& load_group_fields();
 
 // The gear objects of "gearboxParams" and their members.
 inline constexpr std::array<std::string_view, 3> GEARBOX_GEAR_OBJECTS = {"reverseGear", "highGear",
@@ -95,17 +68,6 @@ std::string gearbox_field_path(std::string_view gear_object, std::string_view fi
 // Members of one axle or one side of a suspension set.
 inline constexpr std::array<std::string_view, 5> SUSPENSION_FIELDS = {"min", "max", "height",
                                                                       "strength", "damping"};
-
-// Those of `keys` that `from` has, in the order of `keys`.
-JsonObject members_present(const JsonObject& from, std::span<const std::string_view> keys);
-// members_present of each object element of `blocks`, other elements left out;
-// empty when `blocks` is null.
-JsonArray members_present_each(const JsonArray* blocks, std::span<const std::string_view> keys);
-
-// The value at dot path `path` of a parsed CLS document when it is a block
-// (an object) or an array respectively, else nullptr.
-const JsonObject* cls_object_at(const Json& doc, std::string_view path);
-const JsonArray* cls_array_at(const Json& doc, std::string_view path);
 
 // True for integers, reals, strings, booleans and null.
 bool _vd_is_scalar(const Json& v);
@@ -124,9 +86,12 @@ PairList _vehicle_default_main_paths(const Json& entry);
 // "friction" table under FRICTION_BASE_PATH.
 PairList _vehicle_wheel_pairs_from_defaults_wheel(const Json& wheel);
 
-// The current values of a parsed wheel file: every WHEEL_DIRECT_PATHS entry
-// (null when missing, left out when a blank string), a non-blank
-// properties.geom.nameTpl, and every friction field but "__type".
+// The current values of a parsed wheel file: the ten values read straight
+// from its wheel block (width, radius, geomRadius, mass, substanceFriction,
+// sidewaysFrictionMultiplier, softForceScale, isSoftContactEnableForStaticOnly,
+// isSoftContactEnabled, activateCriticalCollisionTypeOnInit; null when missing,
+// left out when a blank string), a non-blank properties.geom.nameTpl, and
+// every friction field but "__type".
 JsonObject _vehicle_current_wheel_flat_from_parsed(const Json& parsed);
 
 // The dot-path map of the values a vehicle load answer shows, in the answer's
@@ -138,20 +103,16 @@ JsonObject _vehicle_build_config_export_main(const JsonObject& answer);
 std::string _vehicle_apply_main_defaults(std::string_view text, const Json& entry);
 
 // For each wheel of `wheels` (short name -> wheel defaults entry) that has
-// pairs, every existing place of its file in the archive with the non-null
-// pairs set, stored in `entries` in place of anything there. The archive is
-// `archive`, else the locator's game pak; nothing happens without one or when
-// `wheels` is not an object. Archive failures are thrown.
-void _vehicle_merge_wheel_default_entries(discovery::GameLocator& locator, std::string_view vid,
-                                          const Json& wheels, pak::EntryMap& entries,
-                                          const std::optional<std::filesystem::path>& archive = {});
+// pairs, every place of its file that `source` holds (invalid UTF-8 read as
+// U+FFFD) with the non-null pairs set, stored in `entries` in place of
+// anything there. Nothing happens when `wheels` is not an object. A read
+// failure of `source` is thrown. Callers hand in the pak itself, not the text
+// cache, which may hold texts older than the archive.
+void _vehicle_merge_wheel_default_entries(const pak::EntrySource& source, std::string_view vid,
+                                          const Json& wheels, pak::EntryMap& entries);
 
 // The archive entry of a vehicle's main file.
 std::string vehicle_main_entry(std::string_view vid);
-
-// The three places that can hold wheel `short_name` of vehicle `vid`, in order:
-// the vehicle's own folder, the preview folder, the base folder.
-std::array<std::string, 3> wheel_file_places(std::string_view vid, std::string_view short_name);
 
 // True when `vid` can name a vehicle folder: a plain name without "..".
 bool is_vehicle_id(std::string_view vid);
@@ -164,8 +125,5 @@ bool is_wheel_file_name(std::string_view file_name);
 // ".cls"): without ".cls" and without a leading "auto_wheel_<vid>_"; the whole
 // name without ".cls" when nothing would be left.
 std::string wheel_short_name(std::string_view vid, std::string_view file_name);
-
-// UTF-8 text with every byte that starts no valid sequence replaced by U+FFFD.
-std::string utf8_replacing_invalid(std::string_view bytes);
 
 }  // namespace haulvane::vehicle

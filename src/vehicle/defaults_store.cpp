@@ -4,6 +4,7 @@
 
 #include "core/files.h"
 #include "core/helpers.h"
+#include "core/json_access.h"
 #include "core/json_text.h"
 #include "core/text.h"
 #include "core/unicode_tables.h"
@@ -132,8 +133,7 @@ JsonObject DefaultsStore::_load_manifest() const {
 
 JsonObject DefaultsStore::entry_of(std::string_view vid) {
   DefaultsMap map = _load_vehicle_defaults();
-  if (const Json* e = map->if_contains(vid); e && e->is_object()) return e->as_object();
-  return {};
+  return json_access::object_or_empty(*map, vid);
 }
 
 void DefaultsStore::write_scan_output(const Json& defaults, const JsonArray& new_ids) {

@@ -4,8 +4,10 @@
 
 #include "cls/cls_edit.h"
 #include "cls/cls_parser.h"
+#include "core/json_access.h"
 #include "core/text.h"
-#include "pak/pak_handler.h"
+#include "pak/vehicle_layout.h"
+#include "vehicle/block_walks.h"
 #include "vehicle/config_model.h"
 #include "vehicle/scan_paths.h"
 #include "vehicle/vehicle_refresh.h"
@@ -46,55 +48,57 @@ JsonObject _scan_extract_props(const Json& doc, std::span<const std::string_view
 
 JsonArray _scan_extract_gears(const Json& doc) {
   JsonArray gears;
-  const JsonArray* list = cls_array_at(doc, GEARS_PATH);
-  if (list == nullptr) return gears;
-  for (const Json& g : *list) {
-    if (!g.is_object()) continue;
-    JsonObject gear = members_present(g.get_object(), GEARBOX_GEAR_FIELDS);
-    const Json* range = g.get_object().if_contains("targetSpeedRangeKmh");
-    if (range != nullptr && range->is_object()) {
-      if (const Json* x = range->get_object().if_contains("x")) gear["targetSpeedRangeKmh.x"] = *x;
-      if (const Json* y = range->get_object().if_contains("y")) gear["targetSpeedRangeKmh.y"] = *y;
+  walk_gears(cls_array_at(doc, GEARS_PATH), [&](const Block& g) {
+    JsonObject gear = members_present(g.fields, GEARBOX_GEAR_FIELDS);
+    if (const JsonObject* range = json_access::object_member(g.fields, "targetSpeedRangeKmh")) {
+      if (const Json* x = range->if_contains("x")) gear["targetSpeedRangeKmh.x"] = *x;
+      if (const Json* y = range->if_contains("y")) gear["targetSpeedRangeKmh.y"] = *y;
     }
     gears.emplace_back(std::move(gear));
-  }
+  });
   return gears;
 }
 
 std::optional<JsonObject> _scan_extract_suspension(const Json& doc) {
-  if (const JsonArray* axles = cls_array_at(doc, AXLES_PATH); axles != nullptr && !axles->empty()) {
-    return JsonObject{{"type", "axleCollection"},
-                      {"axles", members_present_each(axles, SUSPENSION_FIELDS)}};
+  if (const JsonArray* list = cls_array_at(doc, AXLES_PATH); list != nullptr && !list->empty()) {
+    JsonArray axles;
+    walk_axles(list, [&](const Block& axle) {
+      axles.emplace_back(members_present(axle.fields, SUSPENSION_FIELDS));
+    });
+    return JsonObject{{"type", "axleCollection"}, {"axles", std::move(axles)}};
   }
-  const JsonObject* front = cls_object_at(doc, SUSPENSION_FRONT_PATH);
-  const JsonObject* rear = cls_object_at(doc, SUSPENSION_REAR_PATH);
-  const bool has_front = front != nullptr && !front->empty();
-  const bool has_rear = rear != nullptr && !rear->empty();
-  if (!has_front && !has_rear) return std::nullopt;
   JsonObject set{{"type", "set"}};
-  if (front != nullptr) set["front"] = members_present(*front, SUSPENSION_FIELDS);
-  if (rear != nullptr) set["rear"] = members_present(*rear, SUSPENSION_FIELDS);
-  if (const Json* differs = cls::cls_get(doc, SUSPENSION_REAR_DIFFERS_PATH))
+  bool any_values = false;
+  walk_suspension_sides(cls_object_at(doc, SUSPENSION_SET_PATH), [&](const Block& side) {
+    any_values = any_values || !side.fields.empty();
+    set[side.name] = members_present(side.fields, SUSPENSION_FIELDS);
+  });
+  if (!any_values) return std::nullopt;
+  if (const Json* differs = cls::cls_get(doc, SUSPENSION_REAR_DIFFERS_PATH)) {
     set["rearDiffers"] = *differs;
+  }
   return set;
 }
 
 std::optional<JsonObject> _scan_extract_wheel_friction(const Json& doc) {
-  const JsonObject* materials = cls_object_at(doc, FRICTION_BASE_PATH);
-  if (materials == nullptr) return std::nullopt;
   JsonObject friction;
-  for (std::string_view surface : SCAN_FRICTION_SURFACES) {
-    const Json* s = materials->if_contains(surface);
-    if (s == nullptr || !s->is_object()) continue;
-    JsonObject fields = members_present(s->get_object(), SCAN_FRICTION_FIELDS);
-    if (!fields.empty()) friction[surface] = std::move(fields);
-  }
+  walk_friction_surfaces(
+      cls_object_at(doc, FRICTION_BASE_PATH),
+      [&](const Block& surface) {
+        JsonObject fields = members_present(surface.fields, SCAN_FRICTION_FIELDS);
+        if (!fields.empty()) friction[surface.name] = std::move(fields);
+      },
+      SCAN_FRICTION_SURFACES);
   if (friction.empty()) return std::nullopt;
   return friction;
 }
 
 JsonArray _scan_extract_wheel_slots(const Json& doc) {
-  return members_present_each(cls_array_at(doc, WHEEL_SLOTS_PATH), kSlotFields);
+  JsonArray slots;
+  walk_wheel_slots(cls_array_at(doc, WHEEL_SLOTS_PATH), [&](const Block& slot) {
+    slots.emplace_back(members_present(slot.fields, kSlotFields));
+  });
+  return slots;
 }
 
 std::optional<JsonObject> _scan_extract_vehicle(const pak::ZipReader& zip, std::string_view vid,

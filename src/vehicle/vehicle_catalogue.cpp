@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "core/helpers.h"
+#include "core/json_access.h"
 #include "core/text.h"
 #include "save/game_data.h"
 
 namespace haulvane::vehicle {
 
 namespace {
+
+using json_access::object_or_empty;
+using json_access::string_member;
 
 struct CategoryRule {
   std::string_view category;
@@ -41,17 +45,6 @@ const JsonObject& empty_object() {
   return empty;
 }
 
-const JsonObject& object_member(const JsonObject& o, std::string_view key) {
-  const Json* v = o.if_contains(key);
-  return v != nullptr && v->is_object() ? v->get_object() : empty_object();
-}
-
-std::optional<std::string_view> text_member(const JsonObject& o, std::string_view key) {
-  const Json* v = o.if_contains(key);
-  if (v == nullptr || !v->is_string()) return std::nullopt;
-  return std::string_view(v->get_string());
-}
-
 bool is_catalogue_truck(std::string_view vid) {
   return std::find(save::ALL_TRUCKS.begin(), save::ALL_TRUCKS.end(), vid) != save::ALL_TRUCKS.end();
 }
@@ -70,8 +63,8 @@ std::string derived_category(std::string_view vid, const JsonObject& defaults_en
       break;
     }
   }
-  const JsonObject& water = object_member(defaults_entry, "water");
-  if (auto type = text_member(water, kTruckTypePath); type && type->find("scout") != type->npos) {
+  const JsonObject& water = object_or_empty(defaults_entry, "water");
+  if (auto type = string_member(water, kTruckTypePath); type && type->find("scout") != type->npos) {
     category = "Scouts";
   }
   return std::string(category);
@@ -80,23 +73,18 @@ std::string derived_category(std::string_view vid, const JsonObject& defaults_en
 JsonObject vehicle_list_record(std::string_view vid, const JsonObject& defaults_entry,
                                const JsonObject& manifest_entry, bool bundled) {
   // An empty "display_name" stands as it is; only a missing one is made up.
-  const auto display_name = text_member(manifest_entry, "display_name");
+  const auto display_name = string_member(manifest_entry, "display_name");
   const std::string name = display_name ? std::string(*display_name) : prettify_truck(vid);
-  const auto category = text_member(manifest_entry, "category");
-
-  JsonArray blocks;
-  if (const Json* v = defaults_entry.if_contains("propBlocks"); v != nullptr && v->is_array()) {
-    blocks = v->get_array();
-  }
+  const auto category = string_member(manifest_entry, "category");
 
   JsonObject rec;
   rec["id"] = vid;
   rec["name"] =
-      display_name_with_label(name, text_member(manifest_entry, "body_label").value_or(""));
+      display_name_with_label(name, string_member(manifest_entry, "body_label").value_or(""));
   rec["category"] = category ? std::string(*category) : derived_category(vid, defaults_entry);
-  rec["icon"] = text_member(manifest_entry, "icon").value_or("");
-  rec["propBlocks"] = std::move(blocks);
-  rec["engineSoundPrefix"] = text_member(defaults_entry, "engineSoundPrefix").value_or("");
+  rec["icon"] = string_member(manifest_entry, "icon").value_or("");
+  rec["propBlocks"] = json_access::array_or_empty(defaults_entry, "propBlocks");
+  rec["engineSoundPrefix"] = string_member(defaults_entry, "engineSoundPrefix").value_or("");
   rec["known"] = is_catalogue_truck(vid);
   rec["isNew"] = !bundled;
   return rec;
@@ -120,7 +108,7 @@ JsonObject vehicle_list(VehicleEditor& vehicles) {
     const std::string_view vid = kv->key();
     const JsonObject& entry = kv->value().is_object() ? kv->value().get_object() : empty_object();
     records.emplace_back(
-        vehicle_list_record(vid, entry, object_member(manifest, vid), bundled->contains(vid)));
+        vehicle_list_record(vid, entry, object_or_empty(manifest, vid), bundled->contains(vid)));
   }
   return JsonObject{{"vehicles", std::move(records)}};
 }
@@ -133,7 +121,7 @@ JsonObject vehicle_init(VehicleEditor& vehicles) {
   std::set<std::string, std::less<>> prefixes;
   for (const auto& kv : *defaults) {
     if (!kv.value().is_object()) continue;
-    auto prefix = text_member(kv.value().get_object(), "engineSoundPrefix");
+    auto prefix = string_member(kv.value().get_object(), "engineSoundPrefix");
     if (prefix && !prefix->empty()) prefixes.emplace(*prefix);
   }
   JsonArray sound_prefixes;

@@ -9,7 +9,7 @@
 #include "core/app_paths.h"
 #include "core/environment.h"
 #include "discovery/game_locator.h"
-#include "pak/pak_handler.h"
+#include "pak/pak_service.h"
 #include "vehicle/defaults_store.h"
 #include "vehicle/vehicle_locks.h"
 

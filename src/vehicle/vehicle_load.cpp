@@ -7,12 +7,19 @@
 #include "cls/cls_parser.h"
 #include "core/api_error.h"
 #include "core/files.h"
+#include "core/json_access.h"
 #include "core/text.h"
+#include "vehicle/block_walks.h"
 #include "vehicle/config_model.h"
 
 namespace haulvane::vehicle {
 
 namespace {
+
+using json_access::array_member;
+using json_access::object_member;
+using json_access::object_or_empty;
+using json_access::string_member;
 
 constexpr std::string_view kWheelSlotFields[] = {
     "steeringAngle", "handbrakeStrength", "isConnectedToHandbrake", "torqueType", "isRear",
@@ -41,50 +48,43 @@ class Lookup {
 
 JsonArray gears_of(const Json& parsed) {
   JsonArray out;
-  const JsonArray* gears = cls_array_at(parsed, GEARS_PATH);
-  if (gears == nullptr) return out;
-  for (const Json& g : *gears) {
-    if (!g.is_object()) continue;
-    const JsonObject& o = g.get_object();
-    JsonObject rec{{"angularVelocity", member_or_null(o, "angularVelocity")},
-                   {"gearRatio", member_or_null(o, "gearRatio")}};
-    if (const Json* range = o.if_contains("targetSpeedRangeKmh"); range && range->is_object()) {
-      rec["targetSpeedMin"] = member_or_null(range->get_object(), "x");
-      rec["targetSpeedMax"] = member_or_null(range->get_object(), "y");
+  walk_gears(cls_array_at(parsed, GEARS_PATH), [&](const Block& gear) {
+    JsonObject rec{{"angularVelocity", member_or_null(gear.fields, "angularVelocity")},
+                   {"gearRatio", member_or_null(gear.fields, "gearRatio")}};
+    if (const JsonObject* range = object_member(gear.fields, "targetSpeedRangeKmh")) {
+      rec["targetSpeedMin"] = member_or_null(*range, "x");
+      rec["targetSpeedMax"] = member_or_null(*range, "y");
     }
     out.push_back(std::move(rec));
-  }
+  });
   return out;
 }
 
 JsonObject suspension_of(const Json& parsed) {
-  if (const JsonArray* axles = cls_array_at(parsed, AXLES_PATH)) {
-    return JsonObject{{"type", "axleCollection"},
-                      {"axles", members_present_each(axles, SUSPENSION_FIELDS)}};
+  if (const JsonArray* list = cls_array_at(parsed, AXLES_PATH)) {
+    JsonArray axles;
+    walk_axles(list, [&](const Block& axle) {
+      axles.emplace_back(members_present(axle.fields, SUSPENSION_FIELDS));
+    });
+    return JsonObject{{"type", "axleCollection"}, {"axles", std::move(axles)}};
   }
   JsonObject out{{"type", "set"}};
-  if (const JsonObject* front = cls_object_at(parsed, SUSPENSION_FRONT_PATH)) {
-    out["front"] = members_present(*front, SUSPENSION_FIELDS);
-  }
-  if (const JsonObject* rear = cls_object_at(parsed, SUSPENSION_REAR_PATH)) {
-    out["rear"] = members_present(*rear, SUSPENSION_FIELDS);
-  }
+  walk_suspension_sides(cls_object_at(parsed, SUSPENSION_SET_PATH), [&](const Block& side) {
+    out[side.name] = members_present(side.fields, SUSPENSION_FIELDS);
+  });
   return out;
 }
 
-// One record per object element, keeping its position in the whole array.
-JsonArray wheel_slots_of(const Json* slots) {
+// One record per slot, keeping its position in the whole array.
+JsonArray wheel_slots_of(const JsonArray* slots) {
   JsonArray out;
-  if (slots == nullptr || !slots->is_array()) return out;
-  const JsonArray& list = slots->get_array();
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (!list[i].is_object()) continue;
-    JsonObject rec{{"index", static_cast<std::int64_t>(i)}};
-    for (auto& kv : members_present(list[i].get_object(), kWheelSlotFields)) {
+  walk_wheel_slots(slots, [&](const Block& slot) {
+    JsonObject rec{{"index", static_cast<std::int64_t>(slot.index)}};
+    for (auto& kv : members_present(slot.fields, kWheelSlotFields)) {
       rec[kv.key()] = std::move(kv.value());
     }
     out.push_back(std::move(rec));
-  }
+  });
   return out;
 }
 
@@ -102,16 +102,13 @@ bool friction_value_kept(const Json& v) {
 
 JsonObject friction_table_of(const Json& wheel) {
   JsonObject out;
-  const JsonObject* list = cls_object_at(wheel, FRICTION_BASE_PATH);
-  if (list == nullptr) return out;
-  for (const auto& surface : *list) {
-    if (!surface.value().is_object()) continue;
+  walk_friction_surfaces(cls_object_at(wheel, FRICTION_BASE_PATH), [&](const Block& surface) {
     JsonObject fields;
-    for (const auto& f : surface.value().get_object()) {
+    for (const auto& f : surface.fields) {
       if (f.key() != "__type" && friction_value_kept(f.value())) fields[f.key()] = f.value();
     }
-    if (!fields.empty()) out[surface.key()] = std::move(fields);
-  }
+    if (!fields.empty()) out[surface.name] = std::move(fields);
+  });
   return out;
 }
 
@@ -154,11 +151,9 @@ JsonObject build_vehicle_load_answer(std::string_view vid, std::string_view main
   answer["propBlocks"] = std::move(block_list);
   std::optional<std::string> prefix = cls::cls_detect_sound_prefix(main_text);
   answer["engineSoundPrefix"] = prefix ? Json(*prefix) : Json();
-  const Json* default_prefix = defaults.if_contains("engineSoundPrefix");
-  answer["defaultSoundPrefix"] =
-      default_prefix && default_prefix->is_string() ? *default_prefix : Json("");
+  answer["defaultSoundPrefix"] = string_member(defaults, "engineSoundPrefix").value_or("");
 
-  for (const LoadField& f : LOAD_GROUP_FIELDS) {
+  for (const LoadField& f : load_group_fields()) {
     if (f.prop_block.empty()) group_of(answer, f.group)[f.key] = lookup(f.path);
   }
   JsonObject& gearbox = group_of(answer, "gearboxParams");
@@ -171,9 +166,9 @@ JsonObject build_vehicle_load_answer(std::string_view vid, std::string_view main
   }
   answer["gears"] = gears_of(parsed);
   answer["suspension"] = suspension_of(parsed);
-  answer["wheelSlots"] = wheel_slots_of(cls::cls_get(parsed, WHEEL_SLOTS_PATH));
-  answer["wheelSlotsDefaults"] = wheel_slots_of(defaults.if_contains("wheelSlots"));
-  for (const LoadField& f : LOAD_GROUP_FIELDS) {
+  answer["wheelSlots"] = wheel_slots_of(cls_array_at(parsed, WHEEL_SLOTS_PATH));
+  answer["wheelSlotsDefaults"] = wheel_slots_of(array_member(defaults, "wheelSlots"));
+  for (const LoadField& f : load_group_fields()) {
     if (!f.prop_block.empty() && has_block(f.prop_block)) {
       group_of(answer, f.group)[f.key] = lookup(f.path);
     }
@@ -183,11 +178,9 @@ JsonObject build_vehicle_load_answer(std::string_view vid, std::string_view main
   for (const WheelText& w : wheels) {
     try {
       const Json wheel = cls::cls_parse(w.text);
-      if (const Json* props = cls::cls_get(wheel, WHEEL_BLOCK_PATH); props && props->is_object()) {
+      if (const JsonObject* props = cls_object_at(wheel, WHEEL_BLOCK_PATH)) {
         JsonObject rec;
-        for (std::string_view key : kWheelRecordFields) {
-          rec[key] = member_or_null(props->get_object(), key);
-        }
+        for (std::string_view key : kWheelRecordFields) rec[key] = member_or_null(*props, key);
         const Json* name_tpl = cls::cls_get(wheel, NAME_TPL_PATH);
         rec["nameTpl"] = name_tpl ? *name_tpl : Json();
         JsonObject friction = friction_table_of(wheel);
@@ -200,9 +193,7 @@ JsonObject build_vehicle_load_answer(std::string_view vid, std::string_view main
     }
   }
   answer["wheels"] = std::move(wheel_records);
-  const Json* wheel_defaults = defaults.if_contains("wheelDefaults");
-  answer["wheelDefaults"] =
-      wheel_defaults && wheel_defaults->is_object() ? *wheel_defaults : Json(JsonObject{});
+  answer["wheelDefaults"] = object_or_empty(defaults, "wheelDefaults");
   answer["defaults"] = defaults;
   answer["configExportMain"] = _vehicle_build_config_export_main(answer);
   answer["configExportWheels"] = std::move(export_wheels);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/json.h"
-#include "pak/pak_handler.h"
+#include "pak/vehicle_layout.h"
 #include "vehicle/vehicle_editor.h"
 
 namespace haulvane::vehicle {

@@ -6,8 +6,9 @@
 
 #include "core/api_error.h"
 #include "core/files.h"
+#include "core/json_access.h"
 #include "core/text.h"
-#include "pak/pak_handler.h"
+#include "pak/pak_service.h"
 #include "pak/zip_reader.h"
 #include "vehicle/config_model.h"
 
@@ -127,13 +128,14 @@ TouchAnswer touch(VehicleEditor& vehicles, std::string_view vid,
 }
 
 JsonObject touch_batch(VehicleEditor& vehicles, const Json& body) {
-  const Json* ids = body.is_object() ? body.get_object().if_contains("ids") : nullptr;
-  if (ids == nullptr || !ids->is_array()) throw ApiError(400, "ids must be an array");
+  const JsonArray* ids =
+      body.is_object() ? json_access::array_member(body.get_object(), "ids") : nullptr;
+  if (ids == nullptr) throw ApiError(400, "ids must be an array");
   const std::optional<std::filesystem::path> pak = vehicles.locator()._find_game_pak();
   if (!pak) throw ApiError(400, "no pak");
 
   JsonArray results;
-  for (const Json& v : ids->get_array()) {
+  for (const Json& v : *ids) {
     if (!v.is_string()) continue;
     const std::string_view vid = v.get_string();
     pak::TimedRead read;

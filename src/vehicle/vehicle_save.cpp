@@ -9,12 +9,12 @@
 #include "core/api_error.h"
 #include "core/backup_stamp.h"
 #include "core/files.h"
+#include "core/json_access.h"
 #include "core/json_text.h"
-#include "core/text.h"
 #include "pak/entry_map.h"
-#include "pak/zip_reader.h"
+#include "pak/entry_source.h"
 #include "vehicle/config_model.h"
-#include "vehicle/vehicle_load.h"
+#include "vehicle/wheel_places.h"
 
 namespace fs = std::filesystem;
 
@@ -29,37 +29,26 @@ constexpr std::string_view kSaveKind = "auto";
   throw ApiError(400, "\"" + std::string(name) + "\" must be " + std::string(shape));
 }
 
-// The member, or nullptr when it is absent or null.
-const Json* member(const JsonObject& body, std::string_view name) {
-  const Json* v = body.if_contains(name);
-  return v && !v->is_null() ? v : nullptr;
-}
-
 // The entries a save reads, taken from one opening of the archive and closed
 // again before the rewrite replaces it.
 struct VehicleFiles {
   std::string main;
-  std::map<std::string, std::string, std::less<>> wheels;  // existing wheel places -> bytes
+  std::map<std::string, std::string, std::less<>> wheels;  // existing wheel places -> text
 };
 
-std::optional<VehicleFiles> read_vehicle_files(const fs::path& pak, std::string_view vid,
+std::optional<VehicleFiles> read_vehicle_files(pak::PakService& pak, std::string_view vid,
                                                const JsonObject& wheel_changes) {
   VehicleFiles files;
   try {
-    const pak::ZipReader reader = pak::ZipReader::open(pak);
-    std::optional<std::string> main = reader.read(std::string_view(vehicle_main_entry(vid)));
-    if (!main || !is_valid_utf8(*main)) return std::nullopt;
+    const std::optional<pak::PakSource> source = pak.open_game_pak();
+    if (!source) return std::nullopt;
+    std::optional<std::string> main = pak::read_text(*source, vehicle_main_entry(vid));
+    if (!main) return std::nullopt;
     files.main = std::move(*main);
     for (const auto& wheel : wheel_changes) {
-      for (std::string& place : wheel_file_places(vid, wheel.key())) {
-        const pak::CentralEntry* e = reader.find(place);
-        if (e == nullptr) continue;
-        try {
-          std::string bytes = reader.read(*e);
-          if (is_valid_utf8(bytes)) files.wheels.emplace(std::move(place), std::move(bytes));
-        } catch (const std::exception&) {
-          // A place that cannot be read is passed over.
-        }
+      for (WheelPlaceText& place :
+           read_wheel_places(*source, vid, wheel.key(), BadWheelPlace::kSkip)) {
+        files.wheels.emplace(std::move(place.entry), std::move(place.text));
       }
     }
   } catch (const std::exception&) {
@@ -115,11 +104,11 @@ JsonObject changelog_members(std::string_view vid, const VehicleFiles& files,
 
 SaveRequest parse_save_request(const JsonObject& body) {
   SaveRequest r;
-  if (const Json* v = member(body, "changes")) {
+  if (const Json* v = json_access::non_null(body, "changes")) {
     if (!v->is_object()) bad_member("changes", "an object of dot paths to values");
     r.changes = v->get_object();
   }
-  if (const Json* v = member(body, "wheelChanges")) {
+  if (const Json* v = json_access::non_null(body, "wheelChanges")) {
     if (!v->is_object()) bad_member("wheelChanges", "an object of wheel names to objects");
     for (const auto& wheel : v->get_object()) {
       if (!wheel.value().is_object()) {
@@ -128,11 +117,11 @@ SaveRequest parse_save_request(const JsonObject& body) {
     }
     r.wheel_changes = v->get_object();
   }
-  if (const Json* v = member(body, "soundPrefix")) {
+  if (const Json* v = json_access::non_null(body, "soundPrefix")) {
     if (!v->is_string()) bad_member("soundPrefix", "a string");
     r.sound_prefix = std::string(v->get_string());
   }
-  if (const Json* v = member(body, "do_backup")) {
+  if (const Json* v = json_access::non_null(body, "do_backup")) {
     if (!v->is_bool()) bad_member("do_backup", "a boolean");
     r.do_backup = v->get_bool();
   }
@@ -172,11 +161,10 @@ std::string vehicle_save(VehicleEditor& vehicles, std::string_view vid,
   // Held from the read to the end of the rewrite: a second write of this
   // vehicle reads what this one wrote.
   std::unique_lock<std::mutex> guard = vehicles.locks().lock(vid);
-  const std::optional<fs::path> pak = vehicles.locator()._find_game_pak();
-  if (!pak) throw not_found;
   // Straight from the archive, not the text cache: a text cached from before
   // another write's rewrite would carry that write's edits away.
-  const std::optional<VehicleFiles> files = read_vehicle_files(*pak, vid, request.wheel_changes);
+  const std::optional<VehicleFiles> files =
+      read_vehicle_files(vehicles.pak(), vid, request.wheel_changes);
   if (!files) throw not_found;
 
   const bool anything =
@@ -207,10 +195,6 @@ std::string vehicle_save(VehicleEditor& vehicles, std::string_view vid,
   // The pak went away between the read and the rewrite: nothing was saved.
   if (!written) throw ApiError(500, "Game pak not found; nothing was saved");
   return "Saved " + std::string(vid) + " (" + std::to_string(entries.size()) + " files)";
-}
-
-std::string _vehicle_backup_dir(const AppPaths& paths) {
-  return paths.get_vehicle_backup_dir().string();
 }
 
 VehicleBackupEntry write_vehicle_backup_entry(const AppPaths& paths, const Clock& clock,

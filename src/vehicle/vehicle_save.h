@@ -47,9 +47,6 @@ std::string _vehicle_edit_wheel_text(std::string_view text, const JsonObject& ch
 // entry stays, the pak is unchanged).
 std::string vehicle_save(VehicleEditor& vehicles, std::string_view vid, const SaveRequest& request);
 
-// The vehicle backup folder as text (created when missing).
-std::string _vehicle_backup_dir(const AppPaths& paths);
-
 struct VehicleBackupEntry {
   std::filesystem::path folder;
   std::string stamp;  // YYYY-MM-DD_HH-MM-SS, as in the folder name

@@ -1,6 +1,6 @@
 #include "support/zip_fixture.h"
 
-#include "pak/pak_handler.h"
+#include "pak/vehicle_layout.h"
 
 #include <sys/wait.h>
 
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/little_endian.h"
 #include "pak/zip_format.h"
 #include "pak/zip_reader.h"
 #include "pak/zip_writer.h"
@@ -68,6 +69,7 @@ struct RawLocal {
 
 RawLocal raw_local(const std::string& b, std::uint64_t at) {
   using namespace pak::zip;
+  using namespace little_endian;
   RawLocal h;
   if (at > b.size() || b.size() - at < kLocalHeaderSize) {
     ADD_FAILURE() << "no local header at " << at;
@@ -349,8 +351,8 @@ std::string RandomArchive::extra() {
   std::string e;
   for (int blocks = between(0, 2); blocks > 0; --blocks) {
     std::string data = text(between(0, 12));
-    pak::zip::put16(e, pick<std::uint16_t>({0x4242, 0x6B6B, 0xF00D}));
-    pak::zip::put16(e, static_cast<std::uint16_t>(data.size()));
+    little_endian::put16(e, pick<std::uint16_t>({0x4242, 0x6B6B, 0xF00D}));
+    little_endian::put16(e, static_cast<std::uint16_t>(data.size()));
     e += data;
   }
   return e;

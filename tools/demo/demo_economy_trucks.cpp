@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "demo/demo_economy_text.h"
-#include "pak/pak_handler.h"
+#include "pak/vehicle_layout.h"
 #include "save/game_data.h"
 
 namespace haulvane::demo {

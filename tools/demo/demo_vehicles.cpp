@@ -9,9 +9,10 @@
 #include "demo/demo_vehicle_shape.h"
 #include "demo/demo_vehicle_text.h"
 #include "demo/demo_wheels.h"
-#include "pak/pak_handler.h"
+#include "pak/vehicle_layout.h"
 #include "save/game_data.h"
 #include "vehicle/config_model.h"
+#include "vehicle/wheel_places.h"
 
 namespace haulvane::demo {
 namespace {

@@ -1,74 +1,38 @@
 #pragma once
 // PakService: the editor's access to the game pak. It finds the archive through
-// the GameLocator, reads single entries (vehicle files through a text cache),
-// lists the vehicles, reads a vehicle's main file under a time limit, and runs
-// the archive rewrite, one at a time. Every read opens the archive anew and
-// closes it before returning, so a rewrite's rename meets either the old or the
-// new archive. Safe to call from any request thread.
+// the hook its owner hands in, reads single entries (vehicle files through a
+// text cache), lists the vehicles, reads a vehicle's main file under a time
+// limit, and runs the archive rewrite, one at a time. Every read opens the
+// archive anew and closes it before returning, so a rewrite's rename meets
+// either the old or the new archive. Safe to call from any request thread.
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
-#include "app/pak_touch_log.h"
-#include "discovery/game_locator.h"
 #include "pak/entry_map.h"
-#include "pak/zip_reader.h"
+#include "pak/entry_source.h"
+#include "pak/vehicle_layout.h"
 
 namespace haulvane::pak {
-
-// Vehicle folders live directly under this prefix, named "auto_" + vehicle id.
-inline constexpr std::string_view TRUCKS_ZIP_PREFIX = "ssl/autogen_designer_wizard/trucks/";
 
 // Default limit of the timed read, in seconds.
 inline constexpr double PAK_TOUCH_READ_TIMEOUT = 30.0;
 
-struct VehicleRecord {
-  std::string id;
-  std::string folder;              // "auto_" + id
-  std::vector<std::string> files;  // full entry names under the folder, in archive order
+// What the service needs from the rest of the editor.
+struct PakHooks {
+  // The game pak's path, or nullopt when none is known.
+  std::function<std::optional<std::filesystem::path>()> find_game_pak;
+  // Writes one warning line to the pak-touch log.
+  std::function<void(std::string_view)> warn;
 };
-
-// Vehicles in the order of their first entry in the archive.
-class VehicleList {
- public:
-  // The record of `id`, appended (with its folder set) when it is new.
-  VehicleRecord& record(std::string_view id);
-  const VehicleRecord* find(std::string_view id) const;
-
-  const std::vector<VehicleRecord>& vehicles() const { return vehicles_; }
-  std::size_t size() const { return vehicles_.size(); }
-  bool empty() const { return vehicles_.empty(); }
-  std::vector<VehicleRecord>::const_iterator begin() const { return vehicles_.begin(); }
-  std::vector<VehicleRecord>::const_iterator end() const { return vehicles_.end(); }
-
- private:
-  std::vector<VehicleRecord> vehicles_;
-  std::unordered_map<std::string, std::size_t> index_;
-};
-
-// The last component of an entry name (the file name the text cache keys by).
-std::string_view entry_file_name(std::string_view entry_name);
-
-// The vehicles of an archive listing: entry names under TRUCKS_ZIP_PREFIX whose
-// first folder is "auto_<id>" (at least one more path piece after it).
-VehicleList vehicles_of(const std::vector<std::string_view>& entry_names);
-// The same for every entry of an open archive, in central-directory order.
-VehicleList vehicles_of(const ZipReader& zip);
-
-// The file name of a vehicle's main file: "auto_<vid>.cls".
-std::string main_file_name(std::string_view vid);
-// The full entry name of a vehicle file: TRUCKS_ZIP_PREFIX + "auto_<vid>/" +
-// `file_name`, the main file when `file_name` is not given.
-std::string vehicle_entry_name(std::string_view vid,
-                               std::optional<std::string_view> file_name = {});
 
 // What a timed read gives: the bytes, nothing (no such file, or the read
 // failed), or "timed out".
@@ -79,8 +43,8 @@ struct TimedRead {
 
 class PakService {
  public:
-  // Both must outlive the service.
-  PakService(discovery::GameLocator& locator, app::PakTouchLog& log);
+  // Both hooks must be set and stay callable for the service's life.
+  explicit PakService(PakHooks hooks);
   PakService(const PakService&) = delete;
   PakService& operator=(const PakService&) = delete;
 
@@ -127,7 +91,8 @@ class PakService {
   // _pak_read_cls_bytes_raw of the main file on a thread of its own, waited
   // for at most `limit_seconds` (default PAK_TOUCH_READ_TIMEOUT). A read that
   // takes longer is left to finish alone; the answer is "timed out" and a
-  // warning line goes to the pak-touch log.
+  // warning goes out through the warn hook. So it is, too, when the reader
+  // ends without giving any answer; a read that finds nothing answers nullopt.
   TimedRead _pak_read_cls_bytes_timed(const std::filesystem::path& pak, std::string_view vid,
                                       std::optional<double> limit_seconds = {});
 
@@ -144,11 +109,15 @@ class PakService {
   // without a game pak or when the archive cannot be read.
   std::vector<std::string> _pak_list_matching(std::string_view prefix);
 
+  // The game pak opened as an entry source for one whole use (its reads see
+  // the archive as it was when opened, uncached); nullopt without a game pak.
+  // Throws when the archive cannot be opened.
+  std::optional<PakSource> open_game_pak();
+
  private:
   static std::string cache_key(std::string_view vid, std::string_view file_name);
 
-  discovery::GameLocator& locator_;
-  app::PakTouchLog& log_;
+  PakHooks hooks_;
 
   // _pak_vehicle_list_lock and _pak_cls_cache_lock: held for look-ups and
   // stores only, never while the archive is read.

@@ -1,7 +1,7 @@
 // The game pak service: vehicle list and text caches, single-entry reads, the
 // timed read and serialised rewrites, over small archives in a temp folder.
 
-#include "pak/pak_handler.h"
+#include "pak/pak_service.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -270,6 +270,12 @@ TEST_F(PakServiceTest, TimedReadGivesTheBytesOrNothingWithinTheLimit) {
   auto missing = pak()._pak_read_cls_bytes_timed(pak_path(), "nobody", 10.0);
   EXPECT_FALSE(missing.timed_out);
   EXPECT_EQ(missing.bytes, std::nullopt);
+  // A read that fails is an answer of nothing too, not a reader that gave none.
+  const fs::path broken = game_dir() / "broken.pak";
+  haulvane::atomic_write(broken, "PK but not an archive");
+  auto failed = pak()._pak_read_cls_bytes_timed(broken, "ab", 10.0);
+  EXPECT_FALSE(failed.timed_out);
+  EXPECT_EQ(failed.bytes, std::nullopt);
   EXPECT_EQ(log_text(), "");
 }
 

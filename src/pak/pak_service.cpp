@@ -1,4 +1,4 @@
-#include "pak/pak_handler.h"
+#include "pak/pak_service.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -17,20 +17,17 @@ namespace haulvane::pak {
 
 namespace {
 
-constexpr std::string_view kVehicleFolderPrefix = "auto_";
+enum class As { kBytes, kText };
 
-std::optional<std::string> read_entry(const fs::path& pak, const std::string& name) {
+// One entry of the archive at `pak`, opened for this read alone; nullopt on
+// any failure, and for text also when the bytes are not UTF-8.
+std::optional<std::string> read_entry(const fs::path& pak, std::string_view name, As as) {
   try {
-    ZipReader reader = ZipReader::open(pak);
-    return reader.read(std::string_view(name));
+    const PakSource source(pak);
+    return as == As::kText ? read_text(source, name) : source.read(name);
   } catch (const std::exception&) {
     return std::nullopt;
   }
-}
-
-std::optional<std::string> utf8_text(std::optional<std::string> bytes) {
-  if (!bytes || !is_valid_utf8(*bytes)) return std::nullopt;
-  return bytes;
 }
 
 // One result slot shared by a timed read and the thread doing it; the thread
@@ -48,62 +45,7 @@ std::string timed_read_context(std::string_view vid, const fs::path& pak) {
 
 }  // namespace
 
-std::string main_file_name(std::string_view vid) {
-  return std::string(kVehicleFolderPrefix) + std::string(vid) + ".cls";
-}
-
-std::string vehicle_entry_name(std::string_view vid, std::optional<std::string_view> file_name) {
-  std::string name(TRUCKS_ZIP_PREFIX);
-  name += kVehicleFolderPrefix;
-  name += vid;
-  name += '/';
-  name += file_name ? std::string(*file_name) : main_file_name(vid);
-  return name;
-}
-
-VehicleRecord& VehicleList::record(std::string_view id) {
-  auto it = index_.find(std::string(id));
-  if (it != index_.end()) return vehicles_[it->second];
-  index_.emplace(std::string(id), vehicles_.size());
-  VehicleRecord& rec = vehicles_.emplace_back();
-  rec.id = std::string(id);
-  rec.folder = std::string(kVehicleFolderPrefix) + rec.id;
-  return rec;
-}
-
-const VehicleRecord* VehicleList::find(std::string_view id) const {
-  auto it = index_.find(std::string(id));
-  return it == index_.end() ? nullptr : &vehicles_[it->second];
-}
-
-VehicleList vehicles_of(const std::vector<std::string_view>& entry_names) {
-  VehicleList list;
-  for (std::string_view name : entry_names) {
-    if (!name.starts_with(TRUCKS_ZIP_PREFIX)) continue;
-    std::string_view rest = name.substr(TRUCKS_ZIP_PREFIX.size());
-    std::size_t slash = rest.find('/');
-    if (slash == std::string_view::npos) continue;  // a file directly under the prefix
-    std::string_view folder = rest.substr(0, slash);
-    if (!folder.starts_with(kVehicleFolderPrefix)) continue;
-    list.record(folder.substr(kVehicleFolderPrefix.size())).files.emplace_back(name);
-  }
-  return list;
-}
-
-VehicleList vehicles_of(const ZipReader& zip) {
-  std::vector<std::string_view> names;
-  names.reserve(zip.entries().size());
-  for (const CentralEntry& e : zip.entries()) names.push_back(e.name);
-  return vehicles_of(names);
-}
-
-PakService::PakService(discovery::GameLocator& locator, app::PakTouchLog& log)
-    : locator_(locator), log_(log) {}
-
-std::string_view entry_file_name(std::string_view entry_name) {
-  const std::size_t slash = entry_name.rfind('/');
-  return slash == std::string_view::npos ? entry_name : entry_name.substr(slash + 1);
-}
+PakService::PakService(PakHooks hooks) : hooks_(std::move(hooks)) {}
 
 std::string PakService::cache_key(std::string_view vid, std::string_view file_name) {
   std::string key(vid);
@@ -118,7 +60,7 @@ std::shared_ptr<const VehicleList> PakService::_pak_list_vehicles() {
     if (vehicle_list_) return vehicle_list_;
   }
   const std::uint64_t generation = _pak_cache_generation();
-  auto pak = locator_._find_game_pak();
+  auto pak = hooks_.find_game_pak();
   if (!pak) return std::make_shared<const VehicleList>();
 
   auto list = std::make_shared<const VehicleList>(vehicles_of(ZipReader::open(*pak)));
@@ -178,20 +120,20 @@ std::optional<std::string> PakService::_pak_cache_lookup(std::string_view vid,
 
 std::optional<std::string> PakService::_pak_read_cls(std::string_view vid,
                                                      std::optional<std::string_view> file_name) {
-  auto pak = locator_._find_game_pak();
+  auto pak = hooks_.find_game_pak();
   if (!pak) return std::nullopt;
   const std::string name = file_name ? std::string(*file_name) : main_file_name(vid);
   const std::uint64_t generation = _pak_cache_generation();
   if (auto cached = _pak_cache_lookup(vid, name)) return cached;
 
-  auto text = utf8_text(read_entry(*pak, vehicle_entry_name(vid, name)));
+  auto text = read_entry(*pak, vehicle_entry_name(vid, name), As::kText);
   if (text) _pak_cache_store(vid, name, *text, generation);
   return text;
 }
 
 std::optional<std::string> PakService::_pak_read_cls_bytes_raw(
     const fs::path& pak, std::string_view vid, std::optional<std::string_view> file_name) {
-  return read_entry(pak, vehicle_entry_name(vid, file_name));
+  return read_entry(pak, vehicle_entry_name(vid, file_name), As::kBytes);
 }
 
 TimedRead PakService::_pak_read_cls_bytes_timed(const fs::path& pak, std::string_view vid,
@@ -208,9 +150,13 @@ TimedRead PakService::_pak_read_cls_bytes_timed(const fs::path& pak, std::string
         s.done_cv.notify_all();
       }
     } finish{*slot};
-    auto bytes = _pak_read_cls_bytes_raw(pak, id);
-    std::lock_guard lock(slot->mutex);
-    slot->result.emplace(std::move(bytes));
+    try {
+      auto bytes = _pak_read_cls_bytes_raw(pak, id);
+      std::lock_guard lock(slot->mutex);
+      slot->result.emplace(std::move(bytes));
+    } catch (...) {
+      // Leaves no result: the waiting side tells this from a read that found nothing.
+    }
   }).detach();
 
   std::unique_lock lock(slot->mutex);
@@ -223,13 +169,16 @@ TimedRead PakService::_pak_read_cls_bytes_timed(const fs::path& pak, std::string
   std::snprintf(seconds, sizeof seconds, "%.1f", limit);
   if (!slot->finished) {
     lock.unlock();
-    log_.warning("PAK vehicle read timed out after " + std::string(seconds) + "s " +
-                 timed_read_context(vid, pak));
+    hooks_.warn("PAK vehicle read timed out after " + std::string(seconds) + "s " +
+                timed_read_context(vid, pak));
     return TimedRead{true, std::nullopt};
   }
+  // The reader ended without giving any answer at all (it failed past its own
+  // failure handling). A read that found nothing gave nullopt, which is an
+  // ordinary answer and passes below.
   if (!slot->result) {
     lock.unlock();
-    log_.warning("PAK vehicle read empty queue after join " + timed_read_context(vid, pak));
+    hooks_.warn("PAK vehicle read empty queue after join " + timed_read_context(vid, pak));
     return TimedRead{true, std::nullopt};
   }
   return TimedRead{false, std::move(*slot->result)};
@@ -237,7 +186,7 @@ TimedRead PakService::_pak_read_cls_bytes_timed(const fs::path& pak, std::string
 
 bool PakService::_pak_write_cls(const EntryMap& entries) {
   _pak_cache_clear();
-  auto pak = locator_._find_game_pak();
+  auto pak = hooks_.find_game_pak();
   if (!pak) return false;
   std::lock_guard lock(write_lock_);
   // Reads that run while the rewrite does see the old archive and may cache
@@ -251,24 +200,25 @@ bool PakService::_pak_write_cls(const EntryMap& entries) {
 }
 
 std::optional<std::string> PakService::_pak_read_file(std::string_view name) {
-  auto pak = locator_._find_game_pak();
+  auto pak = hooks_.find_game_pak();
   if (!pak) return std::nullopt;
-  return utf8_text(read_entry(*pak, std::string(name)));
+  return read_entry(*pak, name, As::kText);
 }
 
 std::vector<std::string> PakService::_pak_list_matching(std::string_view prefix) {
-  std::vector<std::string> names;
-  auto pak = locator_._find_game_pak();
-  if (!pak) return names;
+  auto pak = hooks_.find_game_pak();
+  if (!pak) return {};
   try {
-    ZipReader reader = ZipReader::open(*pak);
-    for (const CentralEntry& e : reader.entries()) {
-      if (std::string_view(e.name).starts_with(prefix)) names.push_back(e.name);
-    }
+    return PakSource(*pak).list(prefix);
   } catch (const std::exception&) {
-    names.clear();
+    return {};
   }
-  return names;
+}
+
+std::optional<PakSource> PakService::open_game_pak() {
+  auto pak = hooks_.find_game_pak();
+  if (!pak) return std::nullopt;
+  return std::optional<PakSource>(std::in_place, *pak);
 }
 
 }  // namespace haulvane::pak
