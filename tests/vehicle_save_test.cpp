@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -400,6 +403,25 @@ TEST_F(SaveRoute, ConcurrentSavesOfOneVehicleKeepEveryEdit) {
     EXPECT_EQ(get_or_null(parsed, paths[i]), Json(1000 + static_cast<int>(i))) << paths[i];
   }
   EXPECT_EQ(backups().size(), paths.size());
+}
+
+TEST_F(SaveRoute, WaitsForThePakEditLockBeforeReadingOrBackingUp) {
+  install();
+  std::unique_lock<std::mutex> held = server_.editor().pak().edit_lock();
+  std::atomic<bool> answered{false};
+  std::thread save([&] {
+    post("/api/vehicle/save/v", R"({"changes": {"properties.prop_truck_rb.maxSteerSpeed": 3}})");
+    answered = true;
+  });
+  // Another writer holds the lock: the save must neither answer nor back up
+  // what the pak holds now, however long it waits.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(answered.load());
+  EXPECT_TRUE(backups().empty());
+  held.unlock();
+  save.join();
+  EXPECT_TRUE(answered.load());
+  EXPECT_EQ(backups().size(), 1u);
 }
 
 // ---------------------------------------------------------------- the demo pak

@@ -109,6 +109,17 @@ class PakService {
   // without a game pak or when the archive cannot be read.
   std::vector<std::string> _pak_list_matching(std::string_view prefix);
 
+  // The editor-wide pak edit lock. Every operation that backs up or patches
+  // entries of the game pak and then rewrites it (vehicle saves, resets and
+  // restores, configuration and snapshot applies, mods) holds it from its
+  // first read of those entries to the end of its state writes, so a backup
+  // always holds what the pak had just before the write. Taken before any
+  // vehicle or slot lock; streams take it inside their producer; reads that
+  // change nothing and cancel routes never take it. Not reentrant.
+  [[nodiscard]] std::unique_lock<std::mutex> edit_lock() {
+    return std::unique_lock<std::mutex>(edit_lock_);
+  }
+
   // The game pak opened as an entry source for one whole use (its reads see
   // the archive as it was when opened, uncached); nullopt without a game pak.
   // Throws when the archive cannot be opened.
@@ -129,6 +140,7 @@ class PakService {
 
   // Held for a whole rewrite: two at once would share the temp file.
   std::mutex write_lock_;
+  std::mutex edit_lock_;
 };
 
 }  // namespace haulvane::pak

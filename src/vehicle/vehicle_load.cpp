@@ -117,7 +117,7 @@ JsonObject friction_table_of(const Json& wheel) {
 // writes each value where it was read without a copy of this table.
 JsonObject field_paths() {
   JsonObject out;
-  for (const LoadField& f : LOAD_GROUP_FIELDS) group_of(out, f.group)[f.key] = f.path;
+  for (const LoadField& f : load_group_fields()) group_of(out, f.group)[f.key] = f.path;
   JsonObject& gearbox = group_of(out, "gearboxParams");
   for (std::string_view name : GEARBOX_GEAR_OBJECTS) {
     for (std::string_view field : GEARBOX_GEAR_FIELDS) {

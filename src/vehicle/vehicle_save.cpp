@@ -158,8 +158,10 @@ std::string vehicle_save(VehicleEditor& vehicles, std::string_view vid,
                          const SaveRequest& request) {
   const ApiError not_found(404, "Vehicle not found");
   if (!is_vehicle_id(vid)) throw not_found;
-  // Held from the read to the end of the rewrite: a second write of this
-  // vehicle reads what this one wrote.
+  // Both held from the read to the end of the rewrite: a second write of this
+  // vehicle reads what this one wrote, and the backup entry holds what the pak
+  // had just before this write. The pak edit lock comes first.
+  std::unique_lock<std::mutex> edit = vehicles.pak().edit_lock();
   std::unique_lock<std::mutex> guard = vehicles.locks().lock(vid);
   // Straight from the archive, not the text cache: a text cached from before
   // another write's rewrite would carry that write's edits away.
