@@ -29,13 +29,16 @@ Editor::Editor(Environment env)
           .find_game_pak = [this] { return locator_._find_game_pak(); },
           .warn = [this](std::string_view line) { pak_touch_log_.warning(line); },
       }),
-      saves_(env_, paths_, settings_, locator_),
+      save_session_(locator_),
+      save_backups_(env_, paths_, save_session_),
+      save_slots_(env_, paths_, settings_, locator_, save_session_, save_backups_),
+      world_resets_(save_session_),
       vehicles_(env_, paths_, locator_, pak_, pak_touch_log_),
       shell_{page_, paths_, required_desktop(env_)} {
   pak_touch_log_.setup(app::PakTouchLog::file_under(env_.local_or_home()));
   app::register_app_routes(http_, shell_);
   discovery::register_discovery_routes(http_, locator_);
-  save::register_save_routes(http_, saves_);
+  save::register_save_routes(http_, save_slots_, save_backups_, world_resets_);
   vehicle::register_vehicle_catalogue_routes(http_, vehicles_);
   vehicle::register_vehicle_routes(http_, vehicles_);
 }

@@ -15,7 +15,10 @@
 #include "core/settings.h"
 #include "discovery/game_locator.h"
 #include "pak/pak_service.h"
-#include "save/save_editor.h"
+#include "save/save_backups.h"
+#include "save/save_session.h"
+#include "save/save_slots.h"
+#include "save/world_resets.h"
 #include "vehicle/vehicle_editor.h"
 
 namespace haulvane {
@@ -37,8 +40,12 @@ class Editor {
   app::PageCache& page() { return page_; }
   // The game pak: entry reads, text caches, the rewrite.
   pak::PakService& pak() { return pak_; }
-  // Save slots: the current save folder, loaded bytes, backups.
-  save::SaveEditor& saves() { return saves_; }
+  // Save slots: the folder choice, loading and saving with change logs.
+  save::SaveSlots& save_slots() { return save_slots_; }
+  // Save backups: copies of slot folders, their list and restore.
+  save::SaveBackups& save_backups() { return save_backups_; }
+  // Fog and terrain resets of a slot's per-map files.
+  save::WorldResets& world_resets() { return world_resets_; }
   // Vehicles: defaults, catalogue, scan, load and save.
   vehicle::VehicleEditor& vehicles() { return vehicles_; }
 
@@ -50,7 +57,11 @@ class Editor {
   app::PakTouchLog pak_touch_log_;
   app::PageCache page_;
   pak::PakService pak_;
-  save::SaveEditor saves_;
+  // The current save folder, loaded bytes and slot locks the three below share.
+  save::SaveSession save_session_;
+  save::SaveBackups save_backups_;
+  save::SaveSlots save_slots_;
+  save::WorldResets world_resets_;
   vehicle::VehicleEditor vehicles_;
   app::AppShell shell_;
   app::HttpApp http_;

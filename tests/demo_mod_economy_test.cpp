@@ -15,8 +15,8 @@
 
 #include "cls/cls_parser.h"
 #include "demo/demo_mod_economy.h"
+#include "game/game_data.h"
 #include "pak/vehicle_layout.h"
-#include "save/game_data.h"
 
 namespace haulvane::demo {
 namespace {
@@ -152,9 +152,9 @@ TEST(DemoEconomyFiles, EveryFileReadsAsOneBalancedClsDocument) {
 TEST(DemoEconomyFiles, TruckLibraryHasEveryCatalogueAndPakTruckWithItsCosts) {
   const Json root = cls::cls_parse(text_of(kTruckLibrary));
   std::vector<std::string> ids(kVehicles);
-  for (std::string_view id : save::ALL_TRUCKS) ids.emplace_back(id);
-  for (std::string_view id : save::EXTRA_TRUCKS) ids.emplace_back(id);
-  for (std::string_view id : save::BLOCKED_TRUCKS) ids.emplace_back(id);
+  for (std::string_view id : game::ALL_TRUCKS) ids.emplace_back(id);
+  for (std::string_view id : game::EXTRA_TRUCKS) ids.emplace_back(id);
+  for (std::string_view id : game::BLOCKED_TRUCKS) ids.emplace_back(id);
   for (const std::string& id : ids) {
     const Json* buy = cls::cls_get(root, "trucks." + id + ".buyCost");
     const Json* sell = cls::cls_get(root, "trucks." + id + ".sellCost");
@@ -284,7 +284,7 @@ TEST(DemoEconomyRules, UnbuyableTrucksAreThereBesidePricedOnes) {
   EXPECT_GE(compact, 1);
   // The AI-only trucks are the ones nobody can buy.
   const Json root = cls::cls_parse(text);
-  for (std::string_view id : save::BLOCKED_TRUCKS) {
+  for (std::string_view id : game::BLOCKED_TRUCKS) {
     const Json* buy = cls::cls_get(root, "trucks." + std::string(id) + ".buyCost");
     ASSERT_NE(buy, nullptr) << id;
     EXPECT_EQ(buy->as_int64(), -1) << id;

@@ -19,8 +19,8 @@
 #include "core/json_text.h"
 #include "discovery/save_storage.h"
 #include "editor.h"
-#include "save/game_data.h"
-#include "save/save_editor.h"
+#include "game/game_data.h"
+#include "save/save_slots.h"
 #include "save/save_view.h"
 #include "save/ssf1_codec.h"
 #include "support/save_fixture.h"
@@ -69,7 +69,7 @@ std::map<std::string, std::string> tree(const fs::path& root) {
 
 std::vector<std::string> slots_of(const fs::path& save_dir) {
   std::vector<std::string> out;
-  for (const Json& s : save::SaveEditor::list_slots(save_dir)) out.emplace_back(s.get_string());
+  for (const Json& s : save::SaveSlots::list_slots(save_dir)) out.emplace_back(s.get_string());
   return out;
 }
 
@@ -166,14 +166,14 @@ TEST_F(DemoSaves, MapFilesCoverSeveralMapsButNotAll) {
     unlocked.emplace(id.get_string());
   for (std::string_view suffix : kMapSuffixes) {
     int maps = 0;
-    for (std::string_view map : save::ALL_LEVELS) {
+    for (std::string_view map : game::ALL_LEVELS) {
       const std::string map_id(map);
       if (!fs::exists(late / (map_id + std::string(suffix)))) continue;
       ++maps;
       EXPECT_TRUE(unlocked.contains(map_id)) << map << suffix << " on a locked map";
     }
     EXPECT_GE(maps, 2) << suffix;
-    EXPECT_LT(maps, static_cast<int>(save::ALL_LEVELS.size())) << suffix;
+    EXPECT_LT(maps, static_cast<int>(game::ALL_LEVELS.size())) << suffix;
   }
   // A tile grid only ever stands beside the grid it indexes.
   for (const std::string& name : testing::sorted_names_in(late)) {
@@ -191,7 +191,7 @@ TEST_P(DemoSaveViews, ViewIsRichAndCoherent) {
   const std::vector<std::string>& ids = GetParam();
   const auto demo = make_demo(ids);
   const std::set<std::string> pak(ids.begin(), ids.end());
-  const std::set<std::string> catalogue(save::ALL_TRUCKS.begin(), save::ALL_TRUCKS.end());
+  const std::set<std::string> catalogue(game::ALL_TRUCKS.begin(), game::ALL_TRUCKS.end());
 
   std::map<std::string, JsonObject> views;
   for (const std::string& slot : slots_of(demo->save_dir)) {
@@ -243,7 +243,7 @@ TEST_P(DemoSaveViews, ViewIsRichAndCoherent) {
     }
     EXPECT_GE(unlocked, 2);
     EXPECT_GE(with_fog, 2);
-    EXPECT_LT(with_fog, static_cast<int>(save::ALL_LEVELS.size()));
+    EXPECT_LT(with_fog, static_cast<int>(game::ALL_LEVELS.size()));
     EXPECT_GE(with_buildings, 2);
 
     int stocked = 0, with_coins = 0;
@@ -257,7 +257,7 @@ TEST_P(DemoSaveViews, ViewIsRichAndCoherent) {
     EXPECT_GE(with_coins, 2);
 
     int changed_options = 0;
-    for (const save::DifficultyDef& def : save::DIFFICULTY_DEFS)
+    for (const game::DifficultyDef& def : game::DIFFICULTY_DEFS)
       changed_options += view.at("difficulty").at(def.key).as_int64() != def.default_index;
     EXPECT_GE(changed_options, 1);
 
@@ -302,7 +302,7 @@ const NamedPak kPaks[] = {
     {"NoVehicles", {}},
     {"CatalogueAndMadeUp", kVehicles},
     {"CatalogueOnly",
-     std::vector<std::string>(save::ALL_TRUCKS.begin(), save::ALL_TRUCKS.begin() + 24)}};
+     std::vector<std::string>(game::ALL_TRUCKS.begin(), game::ALL_TRUCKS.begin() + 24)}};
 
 INSTANTIATE_TEST_SUITE_P(Paks, DemoSaveViews,
                          ::testing::Values(kPaks[0].ids, kPaks[1].ids, kPaks[2].ids),
@@ -335,7 +335,7 @@ TEST_F(DemoSaves, LateCareerHoldsWhatOnlyLongPlayBrings) {
   for (const Json& id : ssl(doc).at("lockedTrucks").get_array())
     EXPECT_FALSE(stored.contains(id.get_string())) << id;
   EXPECT_TRUE(std::any_of(stored.begin(), stored.end(),
-                          [](const auto& m) { return save::is_blocked_truck(m.key()); }));
+                          [](const auto& m) { return game::is_blocked_truck(m.key()); }));
 }
 
 // The program's own save routes on the demo: the search finds it, both slots
@@ -346,7 +346,7 @@ TEST(DemoSavesInEditor, LoadSaveAndWorldResetsAcceptTheDemo) {
   const fs::path save_dir =
       write_demo_saves(root.path() / "LocalAppData", kVehicles, DemoRandom(3));
   Editor editor(testing::make_test_environment(root.path()));
-  save::SaveEditor& saves = editor.saves();
+  save::SaveSlots& saves = editor.save_slots();
   const JsonObject listed = saves.slots();
   EXPECT_EQ(listed.at("save_dir").get_string(), save_dir.string());
   ASSERT_EQ(listed.at("slots").get_array().size(), 2u);
@@ -374,9 +374,10 @@ TEST(DemoSavesInEditor, LoadSaveAndWorldResetsAcceptTheDemo) {
       if (is_map_file(name)) before[name] = save::decode_ssf1_raw(*read_file_bytes(dir / name));
 
     JsonArray levels;
-    for (std::string_view id : save::ALL_LEVELS) levels.emplace_back(id);
-    const JsonObject fog = saves.clear_fog(JsonObject{{"slot", slot}, {"levels", levels}});
-    const JsonObject reset = saves.reset_map_files(JsonObject{
+    for (std::string_view id : game::ALL_LEVELS) levels.emplace_back(id);
+    const JsonObject fog =
+        editor.world_resets().clear_fog(JsonObject{{"slot", slot}, {"levels", levels}});
+    const JsonObject reset = editor.world_resets().reset_map_files(JsonObject{
         {"slot", slot}, {"levels", levels}, {"types", JsonArray{"terrain", "extrusion"}}});
     EXPECT_TRUE(reset.at("skipped").get_array().empty()) << json_text::compact(reset);
     const auto fog_files = std::count_if(before.begin(), before.end(), [](const auto& f) {

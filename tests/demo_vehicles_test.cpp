@@ -18,8 +18,8 @@
 #include "cls/cls_parser.h"
 #include "demo/demo_vehicle_shape.h"
 #include "demo/demo_vehicles.h"
+#include "game/game_data.h"
 #include "pak/vehicle_layout.h"
-#include "save/game_data.h"
 #include "vehicle/scan_paths.h"
 
 namespace haulvane::demo {
@@ -97,7 +97,7 @@ TEST(DemoVehicleIds, CatalogueFirstThenUniquePlainNames) {
   const std::regex plain("[a-z0-9_]+");
   for (const std::string& id : ids) EXPECT_TRUE(std::regex_match(id, plain)) << id;
 
-  const std::set<std::string> catalogue(save::ALL_TRUCKS.begin(), save::ALL_TRUCKS.end());
+  const std::set<std::string> catalogue(game::ALL_TRUCKS.begin(), game::ALL_TRUCKS.end());
   EXPECT_EQ(std::set<std::string>(ids.begin(), ids.begin() + 67), catalogue);
 
   // A smaller installation is the start of a larger one.

@@ -1,7 +1,7 @@
 // The game catalogue: labels, option labels and the tables as the interface
 // receives them.
 
-#include "save/game_data.h"
+#include "game/game_data.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "core/json_text.h"
 
-namespace haulvane::save {
+namespace haulvane::game {
 namespace {
 
 constexpr std::string_view kMiddleDot = " \xC2\xB7 ";   // U+00B7 between blanks
@@ -131,4 +131,4 @@ TEST(GameData, CatalogueJson) {
 }
 
 }  // namespace
-}  // namespace haulvane::save
+}  // namespace haulvane::game

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/json_text.h"
-#include "save/game_data.h"
+#include "game/game_data.h"
 
 namespace haulvane::save {
 namespace {
@@ -65,8 +65,8 @@ TEST(SaveView, EmptyDocumentGivesDefaultsInFixedOrder) {
             R"("asphalt":"0 m","sand":"0 m","roads":"0","aiTrucks":"0","objectives":"0",)"
             R"("lastMap":"","saveTime":""}})");
   // Every catalogue truck but the "base_" twin of a listed one.
-  EXPECT_EQ(view.at("trucks").get_array().size(), ALL_TRUCKS.size() - 1);
-  EXPECT_EQ(view.at("maps").get_array().size(), ALL_LEVELS.size());
+  EXPECT_EQ(view.at("trucks").get_array().size(), game::ALL_TRUCKS.size() - 1);
+  EXPECT_EQ(view.at("maps").get_array().size(), game::ALL_LEVELS.size());
 }
 
 TEST(SaveView, GeneralValuesAreConverted) {
@@ -95,14 +95,14 @@ TEST(SaveView, TruckListOrderFiltersAndCounts) {
   })");
   const std::vector<std::string> ids = truck_ids(view);
   // The catalogue first, in its order, then stored-only ids, then deployed-only ids.
-  ASSERT_EQ(ids.size(), ALL_TRUCKS.size() - 1 + 3);
-  EXPECT_EQ(ids.front(), ALL_TRUCKS.front());
+  ASSERT_EQ(ids.size(), game::ALL_TRUCKS.size() - 1 + 3);
+  EXPECT_EQ(ids.front(), game::ALL_TRUCKS.front());
   EXPECT_EQ(std::vector<std::string>(ids.end() - 3, ids.end()),
             (std::vector<std::string>{"zz_custom_rig", "base_only_rig", "deployed_only_rig"}));
   const std::set<std::string> listed(ids.begin(), ids.end());
   EXPECT_FALSE(listed.contains("base_hollander_m7_trench_digger_res"));
   EXPECT_TRUE(listed.contains("hollander_m7_trench_digger_res"));
-  for (std::string_view blocked : BLOCKED_TRUCKS)
+  for (std::string_view blocked : game::BLOCKED_TRUCKS)
     EXPECT_FALSE(listed.contains(std::string(blocked)));
 
   const JsonObject* mule = find_truck(view, "mule_t1_cargo_res");

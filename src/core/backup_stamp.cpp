@@ -1,6 +1,7 @@
 #include "core/backup_stamp.h"
 
 #include <stdexcept>
+#include <system_error>
 
 namespace haulvane {
 
@@ -17,6 +18,11 @@ StampedFolder next_free_backup_folder(
                                " already exists");
     }
   }
+}
+
+void remove_half_made_backup(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace haulvane

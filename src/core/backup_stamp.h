@@ -1,7 +1,9 @@
 #pragma once
-// The name of a new backup folder, `root/<prefix><stamp><suffix>`: stamped with
-// the local time now, or with the next second whose name is still free, so an
-// earlier backup of the same object and kind is never replaced.
+// Backup folders of both editors: the name of a new one, `root/<prefix><stamp>
+// <suffix>`, stamped with the local time now or with the next second whose name
+// is still free (so an earlier backup of the same object and kind is never
+// replaced); the change log file inside one; and taking away one that a failed
+// write left half made.
 
 #include <filesystem>
 #include <functional>
@@ -28,5 +30,14 @@ inline constexpr int kMaxBackupLaterSeconds = 3600;
 StampedFolder next_free_backup_folder(
     const std::filesystem::path& root, std::string_view prefix, std::string_view suffix,
     const LocalTime& now, const std::function<bool(const std::filesystem::path&)>& claim);
+
+// The file in a backup folder that lists what the backed-up change altered.
+inline constexpr std::string_view kChangelogFile = "changelog.json";
+
+// Removes `folder` and everything in it, for a backup whose copy or change log
+// failed part-way: a half-made backup would later be offered for restoring.
+// Errors of the removal are ignored: the failure that left the backup half
+// made is the one to report.
+void remove_half_made_backup(const std::filesystem::path& folder);
 
 }  // namespace haulvane

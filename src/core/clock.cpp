@@ -12,6 +12,31 @@ std::string format(const char* fmt, int a, int b, int c, int d, int e, int f, in
   std::snprintf(buf, sizeof buf, fmt, a, b, c, d, e, f, g);
   return buf;
 }
+// `t` split into calendar fields by `split` (the machine's zone, or UTC), to the
+// microsecond; times before 1970 round their fraction toward the earlier second.
+template <class Split>
+LocalTime broken_down(std::chrono::system_clock::time_point t, Split split) {
+  using namespace std::chrono;
+  auto us = duration_cast<microseconds>(t.time_since_epoch()).count();
+  std::time_t secs = static_cast<std::time_t>(us / 1000000);
+  long frac = static_cast<long>(us % 1000000);
+  if (frac < 0) {
+    frac += 1000000;
+    secs -= 1;
+  }
+  std::tm tm{};
+  split(secs, tm);
+  LocalTime lt;
+  lt.year = tm.tm_year + 1900;
+  lt.month = tm.tm_mon + 1;
+  lt.day = tm.tm_mday;
+  lt.hour = tm.tm_hour;
+  lt.minute = tm.tm_min;
+  lt.second = tm.tm_sec;
+  lt.microsecond = static_cast<int>(frac);
+  return lt;
+}
+
 }  // namespace
 
 std::string LocalTime::date() const {
@@ -63,30 +88,16 @@ LocalTime LocalTime::plus_seconds(long long seconds) const {
   return out;
 }
 
-LocalTime SystemClock::to_local(std::chrono::system_clock::time_point t) {
-  using namespace std::chrono;
-  auto us = duration_cast<microseconds>(t.time_since_epoch()).count();
-  std::time_t secs = static_cast<std::time_t>(us / 1000000);
-  long frac = static_cast<long>(us % 1000000);
-  if (frac < 0) {
-    frac += 1000000;
-    secs -= 1;
-  }
-  std::tm tm{};
-  localtime_r(&secs, &tm);
-  LocalTime lt;
-  lt.year = tm.tm_year + 1900;
-  lt.month = tm.tm_mon + 1;
-  lt.day = tm.tm_mday;
-  lt.hour = tm.tm_hour;
-  lt.minute = tm.tm_min;
-  lt.second = tm.tm_sec;
-  lt.microsecond = static_cast<int>(frac);
-  return lt;
+LocalTime SystemClock::now() const {
+  return local(std::chrono::system_clock::now());
 }
 
-LocalTime SystemClock::now() const {
-  return to_local(std::chrono::system_clock::now());
+LocalTime SystemClock::local(std::chrono::system_clock::time_point t) const {
+  return broken_down(t, [](std::time_t secs, std::tm& tm) { localtime_r(&secs, &tm); });
+}
+
+LocalTime FixedClock::local(std::chrono::system_clock::time_point t) const {
+  return broken_down(t + utc_offset_, [](std::time_t secs, std::tm& tm) { gmtime_r(&secs, &tm); });
 }
 
 }  // namespace haulvane

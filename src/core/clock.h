@@ -27,24 +27,29 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual LocalTime now() const = 0;
+  // A point in time (a file's modification time, say) as local time of this clock.
+  virtual LocalTime local(std::chrono::system_clock::time_point t) const = 0;
 };
 
 // The machine's local time.
 class SystemClock final : public Clock {
  public:
   LocalTime now() const override;
-  // Converts a point in time to local time (file modification times, for instance).
-  static LocalTime to_local(std::chrono::system_clock::time_point t);
+  LocalTime local(std::chrono::system_clock::time_point t) const override;
 };
 
-// Always answers the time it was given.
+// Always answers the time it was given; converts other points in time as a zone
+// `utc_offset` ahead of UTC would, so the result never depends on the machine.
 class FixedClock final : public Clock {
  public:
-  explicit FixedClock(LocalTime t) : t_(t) {}
+  explicit FixedClock(LocalTime t, std::chrono::seconds utc_offset = {})
+      : t_(t), utc_offset_(utc_offset) {}
   LocalTime now() const override { return t_; }
+  LocalTime local(std::chrono::system_clock::time_point t) const override;
 
  private:
   LocalTime t_;
+  std::chrono::seconds utc_offset_;
 };
 
 }  // namespace haulvane

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <system_error>
 
 #include "platform/durable_file.h"
@@ -106,6 +107,12 @@ std::optional<std::string> read_file_bytes(const fs::path& path) {
   }
   if (in.bad()) return std::nullopt;
   return out;
+}
+
+std::string read_whole_file(const fs::path& path) {
+  std::optional<std::string> bytes = read_file_bytes(path);
+  if (!bytes) throw std::runtime_error("Cannot read " + path.string());
+  return std::move(*bytes);
 }
 
 void copy_file_keep_times(const fs::path& src, const fs::path& dst) {

@@ -23,6 +23,10 @@ void atomic_write(const std::filesystem::path& path, std::string_view bytes);
 // file or cannot be read.
 std::optional<std::string> read_file_bytes(const std::filesystem::path& path);
 
+// As read_file_bytes, for a file that must be there: throws std::runtime_error
+// "Cannot read <path>" where read_file_bytes gives nullopt.
+std::string read_whole_file(const std::filesystem::path& path);
+
 // Copies one file (following links) to `dst`, which must not exist, keeping
 // its permissions and modification time. Throws filesystem_error on failure.
 void copy_file_keep_times(const std::filesystem::path& src, const std::filesystem::path& dst);

@@ -1,5 +1,6 @@
 #pragma once
-// Display forms shared across features: truck names and play times.
+// Display forms shared across features (truck names and play times) and the
+// two readings of a JSON value as a number or a truth value.
 
 #include <cstdint>
 #include <optional>
@@ -29,5 +30,9 @@ std::string fmt_time(const Json& seconds);
 // false as 1 and 0, a text of decimal digits with an optional sign and white
 // space around it. nullopt for anything else or outside the signed 64-bit range.
 std::optional<std::int64_t> whole_number(const Json& v);
+
+// A value read as a truth value: false, null, 0, 0.0 and an empty text, array
+// or object are false; everything else is true.
+bool truth_value(const Json& v);
 
 }  // namespace haulvane

@@ -13,7 +13,7 @@
 
 #include "core/helpers.h"
 #include "core/json_text.h"
-#include "save/game_data.h"
+#include "game/game_data.h"
 #include "save/save_values.h"
 #include "save/save_view.h"
 #include "save/save_writer.h"
@@ -41,7 +41,7 @@ std::string yes_no(bool b) {
 }
 
 std::string with_label(std::string_view text, std::string_view map) {
-  return std::string(text) + " (" + map_label(map) + ")";
+  return std::string(text) + " (" + game::map_label(map) + ")";
 }
 
 class Log {
@@ -92,15 +92,15 @@ void general_changes(Log& log, const JsonObject& old_v, const JsonObject& new_v)
 void difficulty_changes(Log& log, const JsonObject& old_v, const JsonObject& new_v) {
   const JsonObject& a = object_or_empty(old_v, "hardmodeOptions");
   const JsonObject& b = object_or_empty(new_v, "hardmodeOptions");
-  for (const DifficultyDef& def : DIFFICULTY_DEFS) {
-    const Json fallback =
-        def.type == OptionType::boolean ? Json(def.default_index != 0) : Json(def.default_index);
+  for (const game::DifficultyDef& def : game::DIFFICULTY_DEFS) {
+    const Json fallback = def.type == game::OptionType::boolean ? Json(def.default_index != 0)
+                                                                : Json(def.default_index);
     // A stored null reads as the default, as the save view shows it; taken as
     // position 0 it would log a change on every save of such a slot.
     const Json* x = a.if_contains(def.key);
     const Json* y = b.if_contains(def.key);
-    std::string from = option_label(def, x && !x->is_null() ? *x : fallback);
-    std::string to = option_label(def, y && !y->is_null() ? *y : fallback);
+    std::string from = game::option_label(def, x && !x->is_null() ? *x : fallback);
+    std::string to = game::option_label(def, y && !y->is_null() ? *y : fallback);
     if (from != to) {
       log.add("Difficulty: " + std::string(def.label), std::move(from), std::move(to),
               "difficulty");
@@ -109,7 +109,7 @@ void difficulty_changes(Log& log, const JsonObject& old_v, const JsonObject& new
 }
 
 void recovery_changes(Log& log, const JsonObject& old_v, const JsonObject& new_v) {
-  for (std::string_view map : ALL_LEVELS) {
+  for (std::string_view map : game::ALL_LEVELS) {
     const std::int64_t a = recovery_coins(old_v, map);
     const std::int64_t b = recovery_coins(new_v, map);
     if (a != b)
@@ -120,13 +120,13 @@ void recovery_changes(Log& log, const JsonObject& old_v, const JsonObject& new_v
 void resource_changes(Log& log, const JsonObject& old_v, const JsonObject& new_v) {
   const JsonObject& a = object_or_empty(old_v, "fobsResources");
   const JsonObject& b = object_or_empty(new_v, "fobsResources");
-  for (std::string_view map : ALL_LEVELS) {
-    for (std::size_t i = 0; i < kResources.size(); ++i) {
-      const std::int64_t x = resource_at(a, map, kFirstResourcePos + i);
-      const std::int64_t y = resource_at(b, map, kFirstResourcePos + i);
+  for (std::string_view map : game::ALL_LEVELS) {
+    for (std::size_t i = 0; i < game::kResources.size(); ++i) {
+      const std::int64_t x = resource_at(a, map, game::kFirstResourcePos + i);
+      const std::int64_t y = resource_at(b, map, game::kFirstResourcePos + i);
       if (x != y) {
-        log.add(with_label(kResources[i].label, map), counted_form(Json(x)), counted_form(Json(y)),
-                "resources");
+        log.add(with_label(game::kResources[i].label, map), counted_form(Json(x)),
+                counted_form(Json(y)), "resources");
       }
     }
   }
@@ -137,7 +137,7 @@ void map_changes(Log& log, const JsonObject& old_v, const JsonObject& new_v) {
     const JsonArray& a = array_or_empty(old_v, list);
     const JsonArray& b = array_or_empty(new_v, list);
     const std::string_view field = list == "unlockedLevels" ? "Map Unlocked" : "Map Completed";
-    for (std::string_view map : ALL_LEVELS) {
+    for (std::string_view map : game::ALL_LEVELS) {
       const bool x = contains_text(a, map);
       const bool y = contains_text(b, map);
       if (x != y) log.add(with_label(field, map), yes_no(x), yes_no(y), "maps");
@@ -145,7 +145,7 @@ void map_changes(Log& log, const JsonObject& old_v, const JsonObject& new_v) {
   }
   const JsonObject& pa = object_or_empty(old_v, "levelsProgress");
   const JsonObject& pb = object_or_empty(new_v, "levelsProgress");
-  for (std::string_view map : ALL_LEVELS) {
+  for (std::string_view map : game::ALL_LEVELS) {
     const std::string what = member_path(member_path(kSsl, "levelsProgress"), map);
     const std::int64_t x = whole_or(pa, map, 0, what);
     const std::int64_t y = whole_or(pb, map, 0, what);
@@ -156,7 +156,7 @@ void map_changes(Log& log, const JsonObject& old_v, const JsonObject& new_v) {
   }
   const JsonObject& ia = object_or_empty(old_v, "levelsPurposes");
   const JsonObject& ib = object_or_empty(new_v, "levelsPurposes");
-  for (std::string_view map : ALL_LEVELS) {
+  for (std::string_view map : game::ALL_LEVELS) {
     const bool x = infinite_recovery(ia, map);
     const bool y = infinite_recovery(ib, map);
     if (x != y) log.add(with_label("Infinite Recovery", map), yes_no(x), yes_no(y), "maps");
@@ -214,7 +214,7 @@ std::set<std::string> map_truck_ids(const JsonObject& map_trucks, std::string_vi
 void map_truck_changes(Log& log, const JsonObject& old_v, const JsonObject& new_v) {
   const JsonObject& a = object_or_empty(old_v, "unlockedTrucks");
   const JsonObject& b = object_or_empty(new_v, "unlockedTrucks");
-  for (std::string_view map : ALL_LEVELS) {
+  for (std::string_view map : game::ALL_LEVELS) {
     const std::set<std::string> x = map_truck_ids(a, map);
     const std::set<std::string> y = map_truck_ids(b, map);
     std::size_t added = 0, removed = 0;

@@ -1,6 +1,7 @@
 #pragma once
-// The two conversions every save route applies to values of the save and of
-// edit requests, and checked access to members of an expected kind. Every
+// The whole-number conversion every save route applies to values of the save
+// and of edit requests (the truth value is core/helpers' truth_value), and
+// checked access to members of an expected kind. Every
 // failure is a std::runtime_error whose message names the member (`what`, a
 // dotted path such as "SslValue.storedTrucks" or "trucks[2].count"), because
 // the message is what the player sees.
@@ -18,9 +19,6 @@ namespace haulvane::save {
 // decimal number. Anything else throws std::runtime_error naming `what` and
 // the value ("money: not a whole number: \"abc\"").
 std::int64_t to_whole(const Json& v, std::string_view what);
-
-// false, null, 0, 0.0 and an empty text, array or object are false; all else true.
-bool truth_value(const Json& v);
 
 // A short text of `v` for messages: its compact JSON, cut after about 60 bytes.
 std::string value_brief(const Json& v);

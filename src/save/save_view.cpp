@@ -10,7 +10,7 @@
 
 #include "core/helpers.h"
 #include "core/json_text.h"
-#include "save/game_data.h"
+#include "game/game_data.h"
 #include "save/save_values.h"
 
 namespace haulvane::save {
@@ -86,7 +86,7 @@ std::string save_time_text(const JsonObject& ssl) {
 std::string last_map_text(const JsonObject& ssl) {
   const Json* v = ssl.if_contains("lastLoadedLevel");
   if (!v || v->is_null()) return "";
-  if (v->is_string()) return map_label(v->get_string());
+  if (v->is_string()) return game::map_label(v->get_string());
   return json_text::scalar_text(*v);
 }
 
@@ -105,10 +105,10 @@ JsonObject general_view(const JsonObject& ssl) {
 JsonObject resources_view(const JsonObject& ssl) {
   const JsonObject* fobs = find_object(ssl, "fobsResources", member_path(kSsl, "fobsResources"));
   JsonObject out;
-  for (std::string_view map : ALL_LEVELS) {
+  for (std::string_view map : game::ALL_LEVELS) {
     JsonObject m;
-    for (std::size_t i = 0; i < kResources.size(); ++i) {
-      m[kResources[i].key] = fobs ? resource_at(*fobs, map, kFirstResourcePos + i) : 0;
+    for (std::size_t i = 0; i < game::kResources.size(); ++i) {
+      m[game::kResources[i].key] = fobs ? resource_at(*fobs, map, game::kFirstResourcePos + i) : 0;
     }
     out[map] = std::move(m);
   }
@@ -157,7 +157,7 @@ JsonArray trucks_view(const JsonObject& ssl) {
           ++on_map[at->second].second;
         }
       }
-      const std::string label = map_label(map_key);
+      const std::string label = game::map_label(map_key);
       for (const auto& [id, n] : on_map) {
         deployed[id].maps.emplace_back(n > 1 ? label + " (" + std::to_string(n) + ")" : label);
       }
@@ -169,14 +169,14 @@ JsonArray trucks_view(const JsonObject& ssl) {
   auto add = [&](std::string_view id) {
     if (seen.emplace(id).second) candidates.emplace_back(id);
   };
-  for (std::string_view id : ALL_TRUCKS) add(id);
+  for (std::string_view id : game::ALL_TRUCKS) add(id);
   if (stored)
     for (const auto& member : *stored) add(member.key());
   for (const std::string& id : deployed_order) add(id);
 
   JsonArray out;
   for (const std::string& id : candidates) {
-    if (is_blocked_truck(id)) continue;
+    if (game::is_blocked_truck(id)) continue;
     if (id.starts_with("base_") && seen.contains(id.substr(5))) continue;
     std::int64_t count = 0;
     if (stored) {
@@ -193,7 +193,7 @@ JsonArray trucks_view(const JsonObject& ssl) {
     t["deployedMaps"] = d == deployed.end() ? JsonArray() : d->second.maps;
     t["locked"] = locked && contains_text(*locked, id);
     t["unlocked"] = fresh && contains_text(*fresh, id);
-    t["isExtra"] = is_extra_truck(id);
+    t["isExtra"] = game::is_extra_truck(id);
     out.emplace_back(std::move(t));
   }
   return out;
@@ -232,11 +232,11 @@ JsonArray maps_view(const JsonObject& ssl, const SlotFileProbe& has_file) {
       find_object(ssl, "unlockedTrucks", member_path(kSsl, "unlockedTrucks"));
 
   JsonArray out;
-  for (std::string_view id : ALL_LEVELS) {
+  for (std::string_view id : game::ALL_LEVELS) {
     const std::string name(id);
     JsonObject m;
     m["id"] = id;
-    m["label"] = map_label(id);
+    m["label"] = game::map_label(id);
     m["unlocked"] = unlocked && contains_text(*unlocked, id);
     m["completed"] = completed && contains_text(*completed, id);
     m["progress"] =
@@ -264,7 +264,7 @@ JsonArray maps_view(const JsonObject& ssl, const SlotFileProbe& has_file) {
 
 JsonObject recovery_view(const JsonObject& ssl) {
   JsonObject out;
-  for (std::string_view id : ALL_LEVELS) out[id] = recovery_coins(ssl, id);
+  for (std::string_view id : game::ALL_LEVELS) out[id] = recovery_coins(ssl, id);
   return out;
 }
 
@@ -293,9 +293,9 @@ JsonObject difficulty_view(const JsonObject& ssl_value) {
   const std::string what = member_path(kSsl, "hardmodeOptions");
   const JsonObject* options = find_object(ssl_value, "hardmodeOptions", what);
   JsonObject out;
-  for (const DifficultyDef& def : DIFFICULTY_DEFS) {
+  for (const game::DifficultyDef& def : game::DIFFICULTY_DEFS) {
     const Json* v = options ? options->if_contains(def.key) : nullptr;
-    if (def.type == OptionType::boolean) {
+    if (def.type == game::OptionType::boolean) {
       out[def.key] = (v ? truth_value(*v) : def.default_index != 0) ? 1 : 0;
     } else {
       out[def.key] =

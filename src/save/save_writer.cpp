@@ -11,7 +11,7 @@
 
 #include "core/helpers.h"
 #include "core/json_text.h"
-#include "save/game_data.h"
+#include "game/game_data.h"
 #include "save/save_values.h"
 
 namespace haulvane::save {
@@ -107,10 +107,10 @@ void apply_recovery(JsonObject& v, const JsonObject& recovery) {
 
 void apply_difficulty(JsonObject& v, const JsonObject& difficulty) {
   JsonObject& options = object_slot(v, "hardmodeOptions", "SslValue.hardmodeOptions");
-  for (const DifficultyDef& def : DIFFICULTY_DEFS) {
+  for (const game::DifficultyDef& def : game::DIFFICULTY_DEFS) {
     const Json* value = difficulty.if_contains(def.key);
     const Json given = value ? *value : Json(0);
-    if (def.type == OptionType::boolean) {
+    if (def.type == game::OptionType::boolean) {
       options[def.key] = truth_value(given);
     } else {
       options[def.key] = to_whole(given, member_path("difficulty", def.key));
@@ -124,14 +124,15 @@ void apply_resources(JsonObject& v, const JsonObject& resources) {
     const std::string what = member_path("resources", map);
     const JsonObject& given = expect_object(values, what);
     Json& entry = fobs[map];
-    if (!entry.is_object()) entry = JsonObject{{"resources", JsonArray(kResourceSlots, Json(0))}};
+    if (!entry.is_object())
+      entry = JsonObject{{"resources", JsonArray(game::kResourceSlots, Json(0))}};
     JsonArray& arr =
         array_slot(entry.get_object(), "resources",
                    member_path(member_path("SslValue.fobsResources", map), "resources"));
-    while (arr.size() < kResourceSlots) arr.emplace_back(0);
-    for (std::size_t i = 0; i < kResources.size(); ++i) {
-      const std::string_view key = kResources[i].key;
-      arr[kFirstResourcePos + i] = whole_or(given, key, 0, member_path(what, key));
+    while (arr.size() < game::kResourceSlots) arr.emplace_back(0);
+    for (std::size_t i = 0; i < game::kResources.size(); ++i) {
+      const std::string_view key = game::kResources[i].key;
+      arr[game::kFirstResourcePos + i] = whole_or(given, key, 0, member_path(what, key));
     }
   }
 }

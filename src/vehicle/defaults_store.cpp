@@ -8,6 +8,7 @@
 #include "core/json_text.h"
 #include "core/text.h"
 #include "core/unicode_tables.h"
+#include "game/vehicle_manifest.h"
 
 namespace fs = std::filesystem;
 
@@ -120,7 +121,7 @@ VehicleIdSet DefaultsStore::_get_bundled_vehicle_ids() {
 }
 
 JsonObject DefaultsStore::assets_manifest() const {
-  return json_text::read_json_object_or_empty(paths_.get_assets_dir() / "vehicles" / kManifestFile);
+  return game::shipped_vehicle_manifest(paths_);
 }
 
 JsonObject DefaultsStore::_load_manifest() const {

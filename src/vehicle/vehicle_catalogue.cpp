@@ -9,7 +9,7 @@
 #include "core/helpers.h"
 #include "core/json_access.h"
 #include "core/text.h"
-#include "save/game_data.h"
+#include "game/game_data.h"
 
 namespace haulvane::vehicle {
 
@@ -46,7 +46,7 @@ const JsonObject& empty_object() {
 }
 
 bool is_catalogue_truck(std::string_view vid) {
-  return std::find(save::ALL_TRUCKS.begin(), save::ALL_TRUCKS.end(), vid) != save::ALL_TRUCKS.end();
+  return std::find(game::ALL_TRUCKS.begin(), game::ALL_TRUCKS.end(), vid) != game::ALL_TRUCKS.end();
 }
 
 }  // namespace

@@ -22,7 +22,6 @@ namespace haulvane::vehicle {
 
 namespace {
 
-constexpr std::string_view kChangelog = "changelog.json";
 constexpr std::string_view kSaveKind = "auto";
 
 [[noreturn]] void bad_member(std::string_view name, std::string_view shape) {
@@ -221,11 +220,10 @@ VehicleBackupEntry write_vehicle_backup_entry(const AppPaths& paths, const Clock
   JsonObject log{{"vehicle", vid}, {"timestamp", entry.stamp}, {"kind", kind}};
   for (const auto& kv : members) log[kv.key()] = kv.value();
   try {
-    atomic_write(entry.folder / kChangelog, json_text::file(log, 2, true));
+    atomic_write(entry.folder / kChangelogFile, json_text::file(log, 2, true));
   } catch (...) {
     // An entry without its change log could not undo anything.
-    std::error_code ec;
-    fs::remove_all(entry.folder, ec);
+    remove_half_made_backup(entry.folder);
     throw;
   }
   return entry;

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "demo/demo_economy_text.h"
+#include "game/game_data.h"
 #include "pak/vehicle_layout.h"
-#include "save/game_data.h"
 
 namespace haulvane::demo {
 
@@ -99,7 +99,7 @@ Truck make_truck(std::string_view id, DemoRandom& rng) {
     return t;
   }
   t.unlocking = rng.chance(0.25);
-  const bool ai_only = save::is_blocked_truck(id);
+  const bool ai_only = game::is_blocked_truck(id);
   if (ai_only) t.unlocking = false;
   if (ai_only || id.starts_with("base_") || (t.unlocking && rng.chance(0.5))) {
     t.buy = -1;
@@ -119,11 +119,11 @@ std::vector<std::string> library_ids(const std::vector<std::string>& vehicle_ids
   auto add = [&](std::string_view id) {
     if (seen.insert(std::string(id)).second) ids.emplace_back(id);
   };
-  for (std::string_view id : save::ALL_TRUCKS) add(id);
+  for (std::string_view id : game::ALL_TRUCKS) add(id);
   for (const FixedTruck& f : kFixedTrucks)
     if (f.id.find("_old") != std::string_view::npos) add(f.id);
-  for (std::string_view id : save::EXTRA_TRUCKS) add(id);
-  for (std::string_view id : save::BLOCKED_TRUCKS) add(id);
+  for (std::string_view id : game::EXTRA_TRUCKS) add(id);
+  for (std::string_view id : game::BLOCKED_TRUCKS) add(id);
   for (const std::string& id : vehicle_ids) add(id);
   return ids;
 }

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <span>
 
-#include "save/game_data.h"
+#include "game/game_data.h"
 
 namespace haulvane::demo {
 
@@ -35,7 +35,7 @@ DemoCareer plan_demo_career(std::string slot, DemoStage stage, DemoRandom rng) {
   int best_open = -1;
   for (const MapStep& step : steps) {
     DemoMapPlan m;
-    m.id = save::ALL_LEVELS[step.level];
+    m.id = game::ALL_LEVELS[step.level];
     m.progress = static_cast<int>(rng.between(step.lo, step.hi));
     m.completed = m.progress >= 100;
     m.fog = m.progress > 0;

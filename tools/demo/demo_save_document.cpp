@@ -8,13 +8,13 @@
 #include <unordered_set>
 #include <utility>
 
-#include "save/game_data.h"
+#include "game/game_data.h"
 
 namespace haulvane::demo {
 
 namespace {
 
-using save::ALL_TRUCKS;
+using game::ALL_TRUCKS;
 
 bool late(const DemoCareer& c) {
   return c.stage == DemoStage::late;
@@ -76,7 +76,7 @@ Fleet plan_fleet(const DemoCareer& career, const std::vector<std::string>& vehic
   std::vector<std::string> demo_pool;
   std::unordered_set<std::string> seen;
   for (const std::string& id : vehicle_ids) {
-    if (id.empty() || id.starts_with("base_") || save::is_blocked_truck(id)) continue;
+    if (id.empty() || id.starts_with("base_") || game::is_blocked_truck(id)) continue;
     if (seen.insert(id).second) demo_pool.push_back(id);
   }
   std::vector<std::string> other_pool;
@@ -106,7 +106,7 @@ Fleet plan_fleet(const DemoCareer& career, const std::vector<std::string>& vehic
   shuffle(bought, rng);
   if (is_late) {
     std::vector<std::string> extras;
-    for (std::string_view id : save::EXTRA_TRUCKS)
+    for (std::string_view id : game::EXTRA_TRUCKS)
       if (std::find(bought.begin(), bought.end(), id) == bought.end()) extras.emplace_back(id);
     if (!extras.empty()) bought.push_back(rng.pick(extras));
   }
@@ -127,7 +127,7 @@ Fleet plan_fleet(const DemoCareer& career, const std::vector<std::string>& vehic
     fleet.owned.emplace_back(bought[i], std::move(numbers));
   }
   if (is_late) {
-    fleet.stored_only = std::string(save::BLOCKED_TRUCKS[0]);
+    fleet.stored_only = std::string(game::BLOCKED_TRUCKS[0]);
     fleet.owned.emplace_back(fleet.stored_only, std::vector<int>{0});
   }
 

@@ -9,8 +9,8 @@
 #include "demo/demo_vehicle_shape.h"
 #include "demo/demo_vehicle_text.h"
 #include "demo/demo_wheels.h"
+#include "game/game_data.h"
 #include "pak/vehicle_layout.h"
-#include "save/game_data.h"
 #include "vehicle/config_model.h"
 #include "vehicle/wheel_places.h"
 
@@ -27,13 +27,13 @@ constexpr std::string_view kTrailers = "ssl/autogen_designer_wizard/trailers/";
 std::vector<std::string_view> mixed_catalogue() {
   const std::vector<VehicleKind>& order = vehicle_kind_order();
   std::vector<std::vector<std::string_view>> by_kind(order.size());
-  for (std::string_view id : save::ALL_TRUCKS) {
+  for (std::string_view id : game::ALL_TRUCKS) {
     for (std::size_t k = 0; k < order.size(); ++k) {
       if (order[k] == vehicle_kind(id)) by_kind[k].push_back(id);
     }
   }
   std::vector<std::string_view> mixed;
-  for (std::size_t round = 0; mixed.size() < save::ALL_TRUCKS.size(); ++round) {
+  for (std::size_t round = 0; mixed.size() < game::ALL_TRUCKS.size(); ++round) {
     for (const std::vector<std::string_view>& ids : by_kind) {
       if (round < ids.size()) mixed.push_back(ids[round]);
     }

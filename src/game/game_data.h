@@ -12,7 +12,7 @@
 
 #include "core/json.h"
 
-namespace haulvane::save {
+namespace haulvane::game {
 
 struct MapLabel {
   std::string_view id;
@@ -74,4 +74,4 @@ std::string option_label(const DifficultyDef& def, const Json& value);
 // "extra_trucks".
 JsonObject catalogue_json();
 
-}  // namespace haulvane::save
+}  // namespace haulvane::game

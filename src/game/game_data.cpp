@@ -1,13 +1,12 @@
-#include "save/game_data.h"
+#include "game/game_data.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 
 #include "core/helpers.h"
-#include "save/save_values.h"
 
-namespace haulvane::save {
+namespace haulvane::game {
 
 namespace {
 
@@ -233,4 +232,4 @@ JsonObject catalogue_json() {
   return out;
 }
 
-}  // namespace haulvane::save
+}  // namespace haulvane::game

@@ -1,0 +1,21 @@
+#pragma once
+// The files of a save slot folder that the save editor reads and writes: the
+// save itself, the game's copy of it, and the per-map files of the world resets
+// (each named by map id and one of the suffixes below).
+
+#include <array>
+#include <string_view>
+
+namespace haulvane::save {
+
+inline constexpr std::string_view kCompleteSave = "CompleteSave";
+inline constexpr std::string_view kCompleteSaveBackup = "CompleteSaveBackup";
+
+inline constexpr std::string_view kFogOfWarSuffix = "_fog_of_war";
+// Terrain deformation, in the order a reset goes through them.
+inline constexpr std::array<std::string_view, 3> kTerrainSuffixes = {
+    "_terraforming", "_terrain_deform", "_terraforming_tile_grid"};
+inline constexpr std::array<std::string_view, 2> kExtrusionSuffixes = {"_extrusion",
+                                                                       "_extrusion_tile_grid"};
+
+}  // namespace haulvane::save
