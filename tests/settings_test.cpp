@@ -1,19 +1,25 @@
 // The settings file and the file helpers it rests on: exact bytes on disk,
-// tolerance of damaged files, members carried over, concurrent updates, and an
-// atomic writer that never leaves a half-written target or a stray temp file.
+// tolerance of damaged files, members carried over, concurrent updates, an
+// atomic writer that never leaves a half-written target or a stray temp file,
+// and the synced copy of a file or folder that keeps the old entry on a fault.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/app_paths.h"
 #include "core/files.h"
 #include "core/json_text.h"
 #include "core/settings.h"
+#include "platform/durable_file.h"
+#include "support/fault_fixture.h"
 #include "support/test_env.h"
 
 namespace haulvane {
@@ -176,6 +182,107 @@ TEST_F(AtomicWriteTest, ReadOnlyFolderKeepsOldTarget) {
   fs::permissions(dir, fs::perms::owner_all);
   EXPECT_EQ(read_file_bytes(target), "old");
   EXPECT_EQ(names_in(dir), std::vector<std::string>{"state.json"});
+}
+
+// A time well in the past, with a fraction, so that a copy that takes "now"
+// or drops sub-second precision shows.
+fs::file_time_type past(int day) {
+  using namespace std::chrono;
+  return file_clock::from_sys(sys_days{2021y / 6 / day} + 7h + 250ms);
+}
+
+void put(const fs::path& p, const std::string& bytes, int day) {
+  fs::create_directories(p.parent_path());
+  atomic_write(p, bytes);
+  fs::last_write_time(p, past(day));
+}
+
+// Every entry at and below `p` by relative path, with its bytes (folders: none)
+// and its time.
+std::map<std::string, std::pair<std::string, fs::file_time_type>> tree(const fs::path& p) {
+  std::map<std::string, std::pair<std::string, fs::file_time_type>> out;
+  out["."] = {read_file_bytes(p).value_or(""), fs::last_write_time(p)};
+  if (fs::is_directory(p)) {
+    for (const auto& e : fs::recursive_directory_iterator(p)) {
+      out[fs::relative(e.path(), p).string()] = {read_file_bytes(e.path()).value_or(""),
+                                                 e.last_write_time()};
+    }
+  }
+  return out;
+}
+
+// The synced copy a restore puts over each entry of a slot: a file, or a folder
+// with a nested one, replaces an older entry of the same name.
+class ReplaceWithCopyTest : public ::testing::Test {
+ protected:
+  ReplaceWithCopyTest() {
+    // Larger than the file size limit below, so that a copy of either is cut.
+    put(src / "file", std::string(300000, 'f'), 1);
+    put(src / "folder" / "a", "alpha", 2);
+    put(src / "folder" / "deep" / "b", std::string(300000, 'b'), 3);
+    fs::permissions(src / "folder" / "a", fs::perms::owner_read | fs::perms::group_read);
+    fs::last_write_time(src / "folder" / "deep", past(4));
+    fs::last_write_time(src / "folder", past(5));
+    put(slot / "file", "old file", 6);
+    put(slot / "folder" / "stale", "old folder", 7);
+  }
+
+  std::vector<std::string> kinds() const { return {"file", "folder"}; }
+
+  testing::TempDir tmp;
+  fs::path src = tmp.path() / "backup";
+  fs::path slot = tmp.path() / "slot";
+};
+
+TEST_F(ReplaceWithCopyTest, PutsTheWholeCopyInPlaceWithItsTimesAndLeavesNoTemp) {
+  for (const std::string& kind : kinds()) {
+    SCOPED_TRACE(kind);
+    replace_with_copy(src / kind, slot / kind);
+    EXPECT_EQ(tree(slot / kind), tree(src / kind));
+    EXPECT_EQ(names_in(slot), kinds());
+  }
+  EXPECT_EQ(fs::status(slot / "folder" / "a").permissions(),
+            fs::status(src / "folder" / "a").permissions());
+}
+
+TEST_F(ReplaceWithCopyTest, AFailedWriteLeavesTheOldEntryAndNoTemp) {
+  for (const std::string& kind : kinds()) {
+    SCOPED_TRACE(kind);
+    const auto before = tree(slot / kind);
+    {
+      testing::FileSizeLimit full_disk(100000);
+      EXPECT_THROW(replace_with_copy(src / kind, slot / kind), fs::filesystem_error);
+    }
+    EXPECT_EQ(tree(slot / kind), before);
+    EXPECT_EQ(names_in(slot), kinds());
+  }
+}
+
+TEST_F(ReplaceWithCopyTest, AFailedRenameLeavesTheOldEntryAndNoTemp) {
+  for (const std::string& kind : kinds()) {
+    SCOPED_TRACE(kind);
+    const auto before = tree(slot / kind);
+    {
+      testing::Immutable pinned(slot / kind);
+      if (!pinned.ok()) GTEST_SKIP() << "chattr +i is not available here";
+      EXPECT_THROW(replace_with_copy(src / kind, slot / kind), fs::filesystem_error);
+    }
+    EXPECT_EQ(tree(slot / kind), before);
+    EXPECT_EQ(names_in(slot), kinds());
+  }
+}
+
+TEST(SyncFile, FailsWithThePathOfAFileItCannotSync) {
+  testing::TempDir tmp;
+  atomic_write(tmp.path() / "present", "x");
+  EXPECT_NO_THROW(platform::sync_file(tmp.path() / "present"));
+  try {
+    platform::sync_file(tmp.path() / "missing");
+    ADD_FAILURE() << "no error for a missing file";
+  } catch (const fs::filesystem_error& e) {
+    EXPECT_EQ(e.path1(), tmp.path() / "missing");
+    EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
+  }
 }
 
 TEST(ReadFileBytes, NothingForMissingFilesAndFolders) {

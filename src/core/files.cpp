@@ -38,7 +38,24 @@ std::string temp_name(const fs::path& target) {
          std::to_string(counter.fetch_add(1)) + "." + std::to_string(rng() & 0xFFFFFF) + ".tmp";
 }
 
-void copy_tree(const fs::path& src, const fs::path& dst,
+// A copy of one file that is on disk, content and times, when it returns: the
+// synced copy's file step.
+void copy_file_durably(const fs::path& src, const fs::path& dst) {
+  platform::InputFile in(src);
+  {
+    platform::OutputFile out = platform::OutputFile::create_new(dst);
+    out.copy_from(in, 0, in.size());
+    out.close();
+  }
+  fs::permissions(dst, fs::status(src).permissions());
+  fs::last_write_time(dst, fs::last_write_time(src));
+  // After the times, so that they are as durable as the bytes.
+  platform::sync_file(dst);
+}
+
+enum class Durability { plain, synced };
+
+void copy_tree(const fs::path& src, const fs::path& dst, Durability durability,
                std::optional<fs::filesystem_error>& first_failure) {
   auto note = [&](const fs::filesystem_error& e) {
     if (!first_failure) first_failure = e;
@@ -46,7 +63,11 @@ void copy_tree(const fs::path& src, const fs::path& dst,
   try {
     fs::file_status st = fs::status(src);
     if (!fs::is_directory(st)) {
-      copy_file_keep_times(src, dst);
+      if (durability == Durability::synced) {
+        copy_file_durably(src, dst);
+      } else {
+        copy_file_keep_times(src, dst);
+      }
       return;
     }
     if (!fs::create_directory(dst)) {
@@ -56,15 +77,24 @@ void copy_tree(const fs::path& src, const fs::path& dst,
     fs::directory_iterator it(src, ec);
     if (ec) note(fs::filesystem_error("cannot list folder", src, ec));
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-      copy_tree(it->path(), dst / it->path().filename(), first_failure);
+      copy_tree(it->path(), dst / it->path().filename(), durability, first_failure);
     }
     if (ec) note(fs::filesystem_error("cannot list folder", src, ec));
     // Folder times last: creating the children has just changed them.
     fs::permissions(dst, st.permissions());
     fs::last_write_time(dst, fs::last_write_time(src));
+    // Its entries, now all made, and its times.
+    if (durability == Durability::synced) platform::sync_folder(dst);
   } catch (const fs::filesystem_error& e) {
     note(e);
   }
+}
+
+void copy_tree_checked(const fs::path& src, const fs::path& dst, Durability durability) {
+  if (dst.has_parent_path()) fs::create_directories(dst.parent_path());
+  std::optional<fs::filesystem_error> first_failure;
+  copy_tree(src, dst, durability, first_failure);
+  if (first_failure) throw *first_failure;
 }
 
 }  // namespace
@@ -121,10 +151,7 @@ void copy_file_keep_times(const fs::path& src, const fs::path& dst) {
 }
 
 void copy_tree_keep_times(const fs::path& src, const fs::path& dst) {
-  if (dst.has_parent_path()) fs::create_directories(dst.parent_path());
-  std::optional<fs::filesystem_error> first_failure;
-  copy_tree(src, dst, first_failure);
-  if (first_failure) throw *first_failure;
+  copy_tree_checked(src, dst, Durability::plain);
 }
 
 void replace_with_copy(const fs::path& src, const fs::path& dst) {
@@ -133,9 +160,10 @@ void replace_with_copy(const fs::path& src, const fs::path& dst) {
   fs::path tmp;
   fs::path old;
   try {
+    tmp = folder / temp_name(dst);
+    // Every copied file and folder is synced before the rename makes it the entry.
     if (fs::is_directory(src)) {
-      tmp = folder / temp_name(dst);
-      copy_tree_keep_times(src, tmp);
+      copy_tree_checked(src, tmp, Durability::synced);
       std::error_code ec;
       if (fs::exists(fs::symlink_status(dst))) {
         old = folder / temp_name(dst);
@@ -150,16 +178,7 @@ void replace_with_copy(const fs::path& src, const fs::path& dst) {
       tmp.clear();
       if (!old.empty()) fs::remove_all(old, ec);  // the copy is in place; leftovers are harmless
     } else {
-      platform::InputFile in(src);
-      tmp = folder / temp_name(dst);
-      {
-        platform::OutputFile out = platform::OutputFile::create_new(tmp);
-        out.copy_from(in, 0, in.size());
-        out.sync();
-        out.close();
-      }
-      fs::permissions(tmp, fs::status(src).permissions());
-      fs::last_write_time(tmp, fs::last_write_time(src));
+      copy_file_durably(src, tmp);
       std::error_code ec;
       fs::rename(tmp, dst, ec);
       if (ec) throw fs::filesystem_error("cannot replace file", tmp, dst, ec);

@@ -38,10 +38,13 @@ void copy_file_keep_times(const std::filesystem::path& src, const std::filesyste
 void copy_tree_keep_times(const std::filesystem::path& src, const std::filesystem::path& dst);
 
 // Replaces `dst` with a copy of `src` (a file, or a folder copied recursively),
-// keeping modification times. The copy is made beside `dst` under a temp name,
-// synced, and renamed over it, so `dst` is always either the old entry or the
-// whole new copy. A folder is swapped in by two renames; the old one is then
-// deleted. On failure the temp copy is removed and the error thrown.
+// keeping permissions and modification times. The copy is made beside `dst`
+// under a temp name; every file of it (content and times) and every folder of
+// it is synced before it is renamed over `dst`, and the parent folder after, so
+// `dst` is always either the old entry or the whole new copy, also after a
+// crash. A folder is swapped in by two renames; the old one is then deleted. On
+// failure (a sync that fails included) the temp copy is removed and the error
+// thrown.
 void replace_with_copy(const std::filesystem::path& src, const std::filesystem::path& dst);
 
 // True when `name` can only mean one entry inside a folder: not empty, not "."

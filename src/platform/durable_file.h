@@ -12,6 +12,11 @@ namespace haulvane::platform {
 // for the caller to remove.
 void write_new_file_synced(const std::filesystem::path& path, std::string_view bytes);
 
+// Makes the content and the metadata (permissions, times) of the existing file
+// `path` durable. Throws std::filesystem::filesystem_error with the reason when
+// the file cannot be opened or the system reports that it could not write it.
+void sync_file(const std::filesystem::path& path);
+
 // Syncs a folder's entries (after a rename into it). Best effort: some file
 // systems refuse, and by then the new entry is in place anyway.
 void sync_folder(const std::filesystem::path& folder);

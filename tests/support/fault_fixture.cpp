@@ -1,0 +1,45 @@
+#include "support/fault_fixture.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace haulvane::testing {
+
+FileSizeLimit::FileSizeLimit(std::uint64_t bytes) {
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("getrlimit failed");
+  old_limit_ = limit.rlim_cur;
+  // Without the signal ignored, the write would end the process instead of failing.
+  old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+  limit.rlim_cur = bytes;
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("setrlimit failed");
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  struct rlimit limit;
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = old_limit_;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, old_handler_);
+}
+
+namespace {
+int chattr(const char* flag, const std::filesystem::path& path) {
+  return std::system(
+      ("chattr " + std::string(flag) + " '" + path.string() + "' 2>/dev/null").c_str());
+}
+}  // namespace
+
+Immutable::Immutable(std::filesystem::path path)
+    : path_(std::move(path)), ok_(chattr("+i", path_) == 0) {}
+
+Immutable::~Immutable() {
+  if (ok_) chattr("-i", path_);
+}
+
+}  // namespace haulvane::testing
