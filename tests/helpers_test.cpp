@@ -1,9 +1,10 @@
-// Display forms (truck names, play times), calendar steps of local times, the
-// free-name makers for config files, snapshots and backup folders, and the
-// UTF-8 check.
+// Display forms (truck names, play times), calendar steps of local times and
+// the test clock's zone, the free-name makers for config files, snapshots and
+// backup folders, and the UTF-8 check.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -45,6 +46,29 @@ TEST(LocalTime, PlusSecondsFollowsTheCalendar) {
       {{2025, 3, 1, 10, 0, 0}, 3600 * 24 * 365, "2026-03-01_10-00-00"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.start.plus_seconds(c.seconds).stamp(), c.stamp);
+}
+
+// The test clock converts file times in a zone of its own, so what a test sees
+// never depends on the machine's zone.
+TEST(FixedClock, ConvertsPointsInTimeInItsOwnZone) {
+  using namespace std::chrono;
+  const sys_time<microseconds> evening = sys_days{2025y / 3 / 1} + 23h + 30min + 5s + 250ms;
+  struct Case {
+    system_clock::time_point t;
+    seconds utc_offset;
+    const char* display;
+    int microsecond;
+  } cases[] = {
+      {evening, 0s, "2025-03-01 23:30:05", 250000},
+      {evening, 1h, "2025-03-02 00:30:05", 250000},
+      {evening, -(5h + 30min), "2025-03-01 18:00:05", 250000},
+      {system_clock::time_point{} - 500ms, 0s, "1969-12-31 23:59:59", 500000},
+  };
+  for (const Case& c : cases) {
+    const LocalTime lt = FixedClock(testing::test_time(), c.utc_offset).local(c.t);
+    EXPECT_EQ(lt.display(), c.display);
+    EXPECT_EQ(lt.microsecond, c.microsecond) << c.display;
+  }
 }
 
 TEST(BackupFolder, TakesTheFirstSecondClaimedAndGivesUpAfterAnHour) {

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -369,6 +371,22 @@ TEST_F(SaveRoutes, BackupsListWithTheirKindTimeSummaryAndChangeLog) {
   EXPECT_EQ(entries[3].at("kind"), Json("auto"));
   EXPECT_TRUE(entries[3].at("summary").is_null());
   EXPECT_TRUE(entries[3].at("changelog").is_null());
+}
+
+// A backup whose name holds no time shows its folder's time on the service's
+// clock (here three hours ahead of UTC), not on the machine's.
+TEST(SaveBackupTimes, AFolderTimeIsReadOnTheServicesClock) {
+  using namespace std::chrono;
+  TempDir tmp;
+  Environment env = testing::make_test_environment(tmp.path());
+  env.clock = std::make_shared<FixedClock>(testing::test_time(), hours(3));
+  TestServer server(std::move(env));
+  const fs::path migrated = server.editor().paths().get_save_backup_dir() / "oldsave";
+  fs::create_directories(migrated);
+  fs::last_write_time(migrated, file_clock::from_sys(sys_days{2025y / 2 / 15} + 8h + 30min + 15s));
+  Answer list = testing::http_get(server, "/api/list_backups");
+  ASSERT_EQ(list.status, 200);
+  EXPECT_EQ(list.body.at("backups").at(0).at("ts"), Json("2025-02-15 11:30:15"));
 }
 
 TEST_F(SaveRoutes, RestorePutsTheBackupInPlaceAndForgetsTheLoadedBytes) {
