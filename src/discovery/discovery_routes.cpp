@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/json_access.h"
 #include "discovery/game_locator.h"
 
 namespace haulvane::discovery {
@@ -33,12 +34,8 @@ void api_vehicle_pak_path_info(GameLocator& locator, const app::Request&, app::R
 }
 
 void api_vehicle_set_pak_path(GameLocator& locator, const app::Request& req, app::Response& res) {
-  const JsonObject& body = req.object_or_empty();
   // Anything but a text cannot name a file, and is refused as an empty path.
-  std::string path;
-  if (auto it = body.find("path"); it != body.end() && it->value().is_string()) {
-    path = std::string(it->value().get_string());
-  }
+  const std::string path = json_access::string_or(req.object_or_empty(), "path");
   locator.set_game_pak_path(path);
   app::send_json(res, JsonObject{{"ok", true}, {"path", path}});
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/files.h"
+#include "core/json_access.h"
 #include "core/migration.h"
 #include "discovery/pak_file_check.h"
 #include "discovery/proton_installs.h"
@@ -54,8 +55,9 @@ std::optional<fs::path> GameLocator::_find_game_pak() {
     return cached;
   }
   JsonObject settings = settings_.load_settings();
-  if (auto it = settings.find("last_pak_path"); it != settings.end() && it->value().is_string()) {
-    fs::path stored{std::string(it->value().get_string())};
+  if (std::optional<std::string_view> last =
+          json_access::string_member(settings, "last_pak_path")) {
+    fs::path stored{std::string(*last)};
     if (!stored.empty() && probe.is_file(stored)) {
       remember(stored);
       return stored;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/helpers.h"
+#include "core/json_access.h"
 #include "core/json_text.h"
 #include "game/game_data.h"
 #include "save/save_values.h"
@@ -97,10 +98,10 @@ void difficulty_changes(Log& log, const JsonObject& old_v, const JsonObject& new
                                                                 : Json(def.default_index);
     // A stored null reads as the default, as the save view shows it; taken as
     // position 0 it would log a change on every save of such a slot.
-    const Json* x = a.if_contains(def.key);
-    const Json* y = b.if_contains(def.key);
-    std::string from = game::option_label(def, x && !x->is_null() ? *x : fallback);
-    std::string to = game::option_label(def, y && !y->is_null() ? *y : fallback);
+    const Json* x = json_access::non_null(a, def.key);
+    const Json* y = json_access::non_null(b, def.key);
+    std::string from = game::option_label(def, x ? *x : fallback);
+    std::string to = game::option_label(def, y ? *y : fallback);
     if (from != to) {
       log.add("Difficulty: " + std::string(def.label), std::move(from), std::move(to),
               "difficulty");
@@ -195,9 +196,7 @@ void truck_changes(Log& log, const JsonObject& old_v, const JsonObject& new_v) {
 
 std::set<std::string> map_truck_ids(const JsonObject& map_trucks, std::string_view map) {
   std::set<std::string> out;
-  const Json* list = map_trucks.if_contains(map);
-  if (!list || !list->is_array()) return out;
-  for (const Json& id : list->get_array()) {
+  for (const Json& id : json_access::array_or_empty(map_trucks, map)) {
     // Appended, not "s" + text: GCC 12 at -O3 warns falsely (-Wrestrict) on a
     // one-character literal joined to a string.
     std::string key(1, id.is_string() ? 's' : 'j');
@@ -240,10 +239,9 @@ struct BuildingState {
 
 BuildingState building_state(const JsonObject& buildings, std::string_view map) {
   BuildingState s;
-  const Json* list = buildings.if_contains(map);
-  if (!list || !list->is_array()) return s;
-  s.total = list->get_array().size();
-  for (const Json& b : list->get_array()) {
+  const JsonArray& list = json_access::array_or_empty(buildings, map);
+  s.total = list.size();
+  for (const Json& b : list) {
     if (!b.is_object()) continue;
     if (flag(b.get_object(), "isDiscovered")) ++s.discovered;
     if (flag(b.get_object(), "isDone")) ++s.done;

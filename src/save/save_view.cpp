@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/helpers.h"
+#include "core/json_access.h"
 #include "core/json_text.h"
 #include "game/game_data.h"
 #include "save/save_values.h"
@@ -250,13 +251,8 @@ JsonArray maps_view(const JsonObject& ssl, const SlotFileProbe& has_file) {
     m["buildingDone"] = b.done;
     m["terrainFileExists"] = has_file(name + "_terraforming") || has_file(name + "_terrain_deform");
     m["extrusionFileExists"] = has_file(name + "_extrusion");
-    std::int64_t truck_count = 0;
-    if (map_trucks) {
-      const Json* list = map_trucks->if_contains(id);
-      if (list && list->is_array())
-        truck_count = static_cast<std::int64_t>(list->get_array().size());
-    }
-    m["unlockedTruckCount"] = truck_count;
+    const JsonArray* map_list = map_trucks ? json_access::array_member(*map_trucks, id) : nullptr;
+    m["unlockedTruckCount"] = map_list ? static_cast<std::int64_t>(map_list->size()) : 0;
     out.emplace_back(std::move(m));
   }
   return out;
@@ -308,17 +304,16 @@ JsonObject difficulty_view(const JsonObject& ssl_value) {
 }  // namespace
 
 std::int64_t recovery_coins(const JsonObject& ssl_value, std::string_view map) {
-  const Json* coins = ssl_value.if_contains("recoveryCoins");
-  if (!coins || !coins->is_object()) return 0;
-  return whole_or(coins->get_object(), map, 0,
-                  member_path(member_path(kSsl, "recoveryCoins"), map));
+  const JsonObject* coins = json_access::object_member(ssl_value, "recoveryCoins");
+  if (!coins) return 0;
+  return whole_or(*coins, map, 0, member_path(member_path(kSsl, "recoveryCoins"), map));
 }
 
 std::int64_t resource_at(const JsonObject& fobs, std::string_view map, std::size_t pos) {
-  const Json* entry = fobs.if_contains(map);
-  if (!entry || !entry->is_object()) return 0;
+  const JsonObject* entry = json_access::object_member(fobs, map);
+  if (!entry) return 0;
   const std::string what = member_path(member_path(kSsl, "fobsResources"), map) + ".resources";
-  const JsonArray* res = find_array(entry->get_object(), "resources", what);
+  const JsonArray* res = find_array(*entry, "resources", what);
   if (!res || pos >= res->size()) return 0;
   return to_whole((*res)[pos], item_path(what, pos));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/helpers.h"
+#include "core/json_access.h"
 #include "core/json_text.h"
 #include "game/game_data.h"
 #include "save/save_values.h"
@@ -157,8 +158,7 @@ void trim_deployed(JsonObject& v, const std::string& id, std::int64_t count) {
     expect_array(*list, member_path(member_path("SslValue.trucks", member.key()), "trucks"));
     auto is_copy = [&](const Json& t) {
       if (!t.is_object()) return false;
-      const Json* name = t.get_object().if_contains("name");
-      return name && name->is_string() && name->get_string() == id;
+      return json_access::string_member(t.get_object(), "name") == id;
     };
     JsonArray& arr = list->get_array();
     std::int64_t matches = 0;
@@ -287,8 +287,7 @@ void apply_maps(JsonObject& v, const std::vector<MapEntry>& maps) {
   }
 }
 
-void mark_buildings(Json& list, const std::string& what, bool discover, bool done) {
-  JsonArray& arr = list.get_array();
+void mark_buildings(JsonArray& arr, const std::string& what, bool discover, bool done) {
   for (std::size_t i = 0; i < arr.size(); ++i) {
     expect_object(arr[i], item_path(what, i));
     JsonObject& b = arr[i].get_object();
@@ -307,13 +306,13 @@ void apply_buildings(JsonObject& v, const JsonObject& request, const std::vector
   if (discover_all || complete_all) {
     for (auto& member : buildings) {
       if (!member.value().is_array()) continue;
-      mark_buildings(member.value(), member_path("SslValue.buildings", member.key()), discover_all,
-                     complete_all);
+      mark_buildings(member.value().get_array(), member_path("SslValue.buildings", member.key()),
+                     discover_all, complete_all);
     }
   }
   for (const MapEntry& m : maps) {
-    Json* list = buildings.if_contains(m.id);
-    if (!list || !list->is_array()) continue;
+    JsonArray* list = json_access::array_member(buildings, m.id);
+    if (!list) continue;
     mark_buildings(*list, member_path("SslValue.buildings", m.id),
                    flag(*m.entry, "discoverBuildings"), flag(*m.entry, "completeBuildings"));
   }
