@@ -2,56 +2,16 @@
 
 #include <string_view>
 
+#include "demo/cls_writer.h"
+
 namespace haulvane::testing {
 namespace {
 
-// Writes members one per line, three blanks of indentation per open block.
-class ClsWriter {
- public:
-  ClsWriter& member(std::string_view key, std::string_view token) {
-    line(std::string(key) + "   =   " + std::string(token));
-    return *this;
-  }
-  ClsWriter& quoted(std::string_view key, std::string_view text) {
-    return member(key, "\"" + std::string(text) + "\"");
-  }
-  ClsWriter& open(std::string_view key) { return open_with(std::string(key) + "   =   {"); }
-  ClsWriter& open_list(std::string_view key) { return open_with(std::string(key) + "   =   ["); }
-  ClsWriter& open_element() { return open_with("{"); }
-  // Closes a block or list; `comma` separates list elements.
-  ClsWriter& close(char bracket = '}', bool comma = false) {
-    --depth_;
-    line(std::string(1, bracket) + (comma ? "," : ""));
-    return *this;
-  }
-  std::string text(bool crlf) const {
-    if (!crlf) return out_;
-    std::string s;
-    for (char c : out_) {
-      if (c == '\n') s += '\r';
-      s += c;
-    }
-    return s;
-  }
-
- private:
-  ClsWriter& open_with(const std::string& head) {
-    line(head);
-    ++depth_;
-    return *this;
-  }
-  void line(const std::string& s) {
-    out_.append(static_cast<std::size_t>(depth_) * 3, ' ');
-    out_ += s;
-    out_ += '\n';
-  }
-  std::string out_;
-  int depth_ = 0;
-};
+using demo::ClsWriter;
 
 void write_suspension(ClsWriter& w, const ClsSuspension& s) {
-  w.member("min", s.min).member("max", s.max).member("height", s.height);
-  w.member("strength", s.strength).member("damping", s.damping);
+  w.token("min", s.min).token("max", s.max).token("height", s.height);
+  w.token("strength", s.strength).token("damping", s.damping);
   w.quoted("__type", "SuspensionDesc");
 }
 
@@ -63,41 +23,41 @@ constexpr std::string_view kRoles[] = {
 }  // namespace
 
 std::string cls_vehicle_text(const ClsVehicleOptions& o) {
-  ClsWriter w;
+  ClsWriter w(demo::kClsSeparator, o.crlf ? "\r\n" : "\n");
   w.open("properties").open("prop_truck_rb");
 
   w.open("engine").open("params");
-  w.member("torque", o.torque).member("brakesDelay", "0.5").member("responsiveness", "0.2");
+  w.token("torque", o.torque).token("brakesDelay", "0.5").token("responsiveness", "0.2");
   w.quoted("__type", "EngineParams").close();
   w.quoted("__type", "EngineDesc").close();
 
   w.open("gearbox").open("params");
-  w.member("clutchSwitchTime", "0.4");
+  w.token("clutchSwitchTime", "0.4");
   w.open_list("gears");
   for (std::size_t i = 0; i < o.gears.size(); ++i) {
     const ClsGear& g = o.gears[i];
-    w.open_element();
-    w.member("angularVelocity", g.angular_velocity).member("gearRatio", g.gear_ratio);
-    w.open("targetSpeedRangeKmh").member("x", g.speed_min).member("y", g.speed_max);
+    w.element();
+    w.token("angularVelocity", g.angular_velocity).token("gearRatio", g.gear_ratio);
+    w.open("targetSpeedRangeKmh").token("x", g.speed_min).token("y", g.speed_max);
     w.quoted("__type", "Vector2d").close();
-    w.quoted("__type", "GearDesc").close('}', i + 1 < o.gears.size());
+    w.quoted("__type", "GearDesc").close();
   }
-  w.close(']');
-  w.open("reverseGear").member("angularVelocity", "-3").member("gearRatio", "4").close();
+  w.close();
+  w.open("reverseGear").token("angularVelocity", "-3").token("gearRatio", "4").close();
   w.quoted("__type", "GearboxParams").close();
   w.close();
 
-  w.member("maxSteerSpeed", o.max_steer_speed).member("diffLockType", "DLT_ALWAYS");
+  w.token("maxSteerSpeed", o.max_steer_speed).token("diffLockType", "DLT_ALWAYS");
   w.open_list("wheelSlotWithDescs");
   for (int i = 0; i < 2; ++i) {
-    w.open_element();
-    w.member("steeringAngle", i == 0 ? "30" : "0").member("isRear", i == 0 ? "False" : "True");
+    w.element();
+    w.token("steeringAngle", i == 0 ? "30" : "0").token("isRear", i == 0 ? "False" : "True");
     w.quoted("torqueType", "TT_Full").quoted("__type", "WheelSlotDesc");
-    w.close('}', i == 0);
+    w.close();
   }
-  w.close(']');
+  w.close();
   if (o.center_of_mass) {
-    w.open("centerOfMassOffset").member("y", "0.5").quoted("__type", "Vector3d").close();
+    w.open("centerOfMassOffset").token("y", "0.5").quoted("__type", "Vector3d").close();
   }
   if (o.suspension_set) {
     w.open("suspensionSet");
@@ -105,49 +65,49 @@ std::string cls_vehicle_text(const ClsVehicleOptions& o) {
     write_suspension(w, {});
     w.close().open("rear");
     write_suspension(w, {});
-    w.close().member("rearDiffers", "False").close();
+    w.close().token("rearDiffers", "False").close();
   }
   if (!o.axles.empty()) {
     w.open_list("suspensionAxleCollection");
     for (std::size_t i = 0; i < o.axles.size(); ++i) {
-      w.open_element();
+      w.element();
       write_suspension(w, o.axles[i]);
-      w.close('}', i + 1 < o.axles.size());
+      w.close();
     }
-    w.close(']');
+    w.close();
   }
   w.quoted("__type", "TruckRigidBodyDesc").close();
 
-  w.open("prop_truck_gearbox_controller").member("awdMode", "AWD_ON");
-  w.member("isLowGearAvailable", "True").close();
-  w.open("prop_fuel_tank").member("maxFuelTankVolume", o.fuel_volume);
-  w.member("fuelConsumption", "1.2").close();
+  w.open("prop_truck_gearbox_controller").token("awdMode", "AWD_ON");
+  w.token("isLowGearAvailable", "True").close();
+  w.open("prop_fuel_tank").token("maxFuelTankVolume", o.fuel_volume);
+  w.token("fuelConsumption", "1.2").close();
   w.open("prop_truck_sound");
   for (std::string_view role : kRoles) {
     w.quoted(std::string(role) + "Sound", "vhc_" + o.sound_prefix + "_" + std::string(role));
   }
   w.close();
   w.close();
-  return w.text(o.crlf);
+  return w.take();
 }
 
 std::string cls_wheel_text(const ClsWheelOptions& o) {
   ClsWriter w;
   w.open("properties").open("prop_truck_wheel");
-  w.member("width", o.width).member("radius", o.radius).member("mass", o.mass);
-  w.member("substanceFriction", "1.1").member("isSoftContactEnabled", "True");
-  w.open("deformProperties").member("additionalDeformDepth", "0.05");
-  w.member("isDoubleTire", o.is_double_tire).quoted("__type", "WheelDeformProperties").close();
+  w.token("width", o.width).token("radius", o.radius).token("mass", o.mass);
+  w.token("substanceFriction", "1.1").token("isSoftContactEnabled", "True");
+  w.open("deformProperties").token("additionalDeformDepth", "0.05");
+  w.token("isDoubleTire", o.is_double_tire).quoted("__type", "WheelDeformProperties").close();
   w.quoted("__type", "TruckWheelDesc").close();
   w.open("prop_truck_friction_updater").open("frictionMaterialsList");
   for (const ClsFriction& f : o.friction) {
-    w.open(f.surface).member("frictionValue", f.friction_value);
-    w.member("substanceFriction", f.substance_friction).quoted("__type", "FrictionMaterial");
+    w.open(f.surface).token("frictionValue", f.friction_value);
+    w.token("substanceFriction", f.substance_friction).quoted("__type", "FrictionMaterial");
     w.close();
   }
   w.close().close();
   w.close();
-  return w.text(false);
+  return w.take();
 }
 
 }  // namespace haulvane::testing

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "demo/demo_economy_text.h"
+#include "demo/cls_writer.h"
 
 namespace haulvane::demo {
 
@@ -102,24 +102,24 @@ std::string depot_store_text(const DepotStore& store, DemoRandom& rng) {
     offers.push_back({&g, g.purchase < 50 ? g.purchase : percent_of(g.purchase, percent)});
   }
 
-  EconomyText w;
+  ClsWriter w;
   // The mod store is written by hand in mod kits, without blanks around "=".
   if (store.kind == StoreKind::mod) w.separator("=");
   w.open_list("goods");
   for (std::size_t i = 0; i < offers.size(); ++i) {
     const DepotGood& g = *offers[i].good;
-    w.open_element();
+    w.element();
     w.quoted("id", g.id);
-    w.member("pricePurchase", offers[i].purchase);
-    w.member("priceSale", g.sale_share < 0 ? -1 : percent_of(offers[i].purchase, g.sale_share));
-    w.member("stock", rng.between(2, 12) * 5);
+    w.integer("pricePurchase", offers[i].purchase);
+    w.integer("priceSale", g.sale_share < 0 ? -1 : percent_of(offers[i].purchase, g.sale_share));
+    w.integer("stock", rng.between(2, 12) * 5);
     w.quoted("__type", "BuildingStoreGood");
-    w.close('}', i + 1 < offers.size());
+    w.close();
   }
-  w.close(']');
+  w.close();
   if (store.kind == StoreKind::map) w.quoted("mapId", store_map(store.path));
   w.quoted("__type", "BuildingStore");
-  return w.text();
+  return w.take();
 }
 
 // ---- cargo shop, transfers, recycling ------------------------------------------
@@ -175,9 +175,8 @@ constexpr Transport kTransports[] = {
     {"waterway", 480, false},
 };
 
-void write_value_block(EconomyText& w, std::string_view key, long long value,
-                       std::string_view type) {
-  w.open(key).member("__value", value).quoted("__type", type).close();
+void write_value_block(ClsWriter& w, std::string_view key, long long value, std::string_view type) {
+  w.open(key).integer("__value", value).quoted("__type", type).close();
 }
 
 }  // namespace
@@ -193,27 +192,27 @@ DemoEntries demo_depot_stores(DemoRandom rng) {
 }
 
 DemoEntry demo_shop_prices(DemoRandom rng) {
-  EconomyText w;
+  ClsWriter w;
   w.open("resources");
   for (const Cargo& c : kCargo) {
     const long long purchase = jittered(c.purchase, rng);
-    w.open(c.id).member("purchase", purchase);
-    w.member("sale", c.sale < 0 ? -1 : jittered(c.sale, rng));
-    if (c.wholesale > 0) w.member("wholesale", c.wholesale);
+    w.open(c.id).integer("purchase", purchase);
+    w.integer("sale", c.sale < 0 ? -1 : jittered(c.sale, rng));
+    if (c.wholesale > 0) w.integer("wholesale", c.wholesale);
     w.quoted("__type", "ShopResourcePrice").close();
   }
   w.close();
   // Units one purchase may take: a limit, not a price ("Purchase" in capitals).
-  w.member("maxPurchase", 64);
+  w.integer("maxPurchase", 64);
   w.quoted("__type", "ShopResourcesPrices");
-  return {std::string(kWizard) + "resource/auto_shop_resources_prices.sso", w.text()};
+  return {std::string(kWizard) + "resource/auto_shop_resources_prices.sso", w.take()};
 }
 
 DemoEntry demo_intermap_prices() {
-  EconomyText w;
+  ClsWriter w;
   // Mentions of the transport words that open no section, and a cost that
   // belongs to no transport type, come first.
-  w.member("transportTypes", "[ \"railway\", \"airway\", \"waterway\" ]");
+  w.token("transportTypes", "[ \"railway\", \"airway\", \"waterway\" ]");
   write_value_block(w, "defaultTransferCost", 600, "IntermapCost");
   for (const Transport& t : kTransports) {
     if (t.compact)
@@ -227,17 +226,17 @@ DemoEntry demo_intermap_prices() {
     if (t.word == "airway") write_value_block(w, "helicopterFuelSurcharge", 40, "IntermapCost");
   }
   w.quoted("__type", "IntermapResourcesPrices");
-  return {std::string(kWizard) + "resource/auto_intermap_resources_prices.sso", w.text()};
+  return {std::string(kWizard) + "resource/auto_intermap_resources_prices.sso", w.take()};
 }
 
 DemoEntry demo_recycling_values(DemoRandom rng) {
-  EconomyText w;
+  ClsWriter w;
   w.open("objects");
   for (const Scrap& s : kScrap)
     write_value_block(w, s.id, s.value < 0 ? -1 : jittered(s.value, rng), "RecyclingValue");
   w.close();
   w.quoted("__type", "ResourcesRecyclingValueLibrary");
-  return {std::string(kWizard) + "resource/auto_resources_recycling_value_library.sso", w.text()};
+  return {std::string(kWizard) + "resource/auto_resources_recycling_value_library.sso", w.take()};
 }
 
 }  // namespace haulvane::demo

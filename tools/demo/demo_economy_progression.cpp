@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "demo/demo_economy_text.h"
+#include "demo/cls_writer.h"
 
 namespace haulvane::demo {
 
@@ -69,9 +69,9 @@ constexpr HardModeOption kHardModeOptions[] = {
     {"vehicleCost", "HardModeVehicleCostSettings", kVehicleCost},
 };
 
-void write_fields(EconomyText& w, const Level& level) {
+void write_fields(ClsWriter& w, const Level& level) {
   for (const Field& f : level.fields)
-    if (!f.key.empty()) w.member(f.key, f.token);
+    if (!f.key.empty()) w.token(f.key, f.token);
 }
 
 // ---- cargo converter recipes ---------------------------------------------------
@@ -105,24 +105,20 @@ constexpr Recipe kRecipes[] = {
     {"asphalt_from_gravel", "asphalt_plant", {{{"gravel", 5}, {"fuel", 3}, {}}}, {"asphalt", 4}},
 };
 
-void write_amounts(EconomyText& w, std::string_view key, std::span<const Amount> amounts) {
-  std::size_t count = 0;
-  for (const Amount& a : amounts)
-    if (!a.resource.empty()) ++count;
+void write_amounts(ClsWriter& w, std::string_view key, std::span<const Amount> amounts) {
   w.open_list(key);
-  std::size_t written = 0;
   for (const Amount& a : amounts) {
     if (a.resource.empty()) continue;
-    w.open_element().quoted("resource", a.resource).member("amount", a.amount);
-    w.quoted("__type", "ConverterRecipeItem").close('}', ++written < count);
+    w.element().quoted("resource", a.resource).integer("amount", a.amount);
+    w.quoted("__type", "ConverterRecipeItem").close();
   }
-  w.close(']');
+  w.close();
 }
 
 }  // namespace
 
 DemoEntry demo_hard_mode_settings() {
-  EconomyText w;
+  ClsWriter w;
   for (const HardModeOption& option : kHardModeOptions) {
     w.open(option.key);
     if (option.levels.size() == 1 && option.levels[0].name.empty()) {
@@ -130,51 +126,51 @@ DemoEntry demo_hard_mode_settings() {
     } else {
       w.open_list("levels");
       for (std::size_t i = 0; i < option.levels.size(); ++i) {
-        w.open_element().quoted("name", option.levels[i].name);
+        w.element().quoted("name", option.levels[i].name);
         write_fields(w, option.levels[i]);
-        w.quoted("__type", "HardModeLevel").close('}', i + 1 < option.levels.size());
+        w.quoted("__type", "HardModeLevel").close();
       }
-      w.close(']');
+      w.close();
     }
     w.quoted("__type", option.type).close();
   }
   w.quoted("__type", "HardModeSettings");
-  return {std::string(kWizard) + "hard_mode/auto_hard_mode_settings.sso", w.text()};
+  return {std::string(kWizard) + "hard_mode/auto_hard_mode_settings.sso", w.take()};
 }
 
 DemoEntry demo_player_ranks(DemoRandom rng) {
   constexpr long long kRanks = 30;
-  EconomyText w;
+  ClsWriter w;
   w.open_list("ranks");
   // Rank 1 is where every company starts; rank 2 comes after the first delivery.
   long long xp = 0;
   for (long long rank = 1; rank <= kRanks; ++rank) {
     if (rank == 2) xp = 25;
     if (rank > 2) xp += 300 * rank + 40 * rank * rank + 50 * rng.between(-2, 2);
-    w.open_element().member("rank", rank).member("requiredXp", xp);
-    w.member("moneyReward", rank == 1 ? 0 : 2500 * rank);
-    w.member("garageSlots", 2 + rank / 5);
-    w.quoted("__type", "PlayerRank").close('}', rank < kRanks);
+    w.element().integer("rank", rank).integer("requiredXp", xp);
+    w.integer("moneyReward", rank == 1 ? 0 : 2500 * rank);
+    w.integer("garageSlots", 2 + rank / 5);
+    w.quoted("__type", "PlayerRank").close();
   }
-  w.close(']');
+  w.close();
   w.quoted("__type", "PlayerRanksLibrary");
-  return {std::string(kWizard) + "player_ranks/auto_player_ranks_library.sso", w.text()};
+  return {std::string(kWizard) + "player_ranks/auto_player_ranks_library.sso", w.take()};
 }
 
 DemoEntry demo_recipe_library(DemoRandom rng) {
-  EconomyText w;
+  ClsWriter w;
   w.open("recipes");
   for (const Recipe& r : kRecipes) {
     w.open(r.id).quoted("building", r.building);
     write_amounts(w, "inputResources", r.inputs);
     write_amounts(w, "outputResources", std::span<const Amount>(&r.output, 1));
-    w.member("duration", rng.between(6, 30) * 10);
+    w.integer("duration", rng.between(6, 30) * 10);
     w.quoted("__type", "CargoConverterRecipe").close();
   }
   w.close();
   w.quoted("__type", "BuildingCargoConverterRecipeLibrary");
   return {std::string(kWizard) + "buildings/auto_building_cargo_converter_recipe_library.sso",
-          w.text()};
+          w.take()};
 }
 
 }  // namespace haulvane::demo

@@ -3,7 +3,7 @@
 #include <set>
 #include <string_view>
 
-#include "demo/demo_economy_text.h"
+#include "demo/cls_writer.h"
 #include "game/game_data.h"
 #include "pak/vehicle_layout.h"
 
@@ -128,7 +128,7 @@ std::vector<std::string> library_ids(const std::vector<std::string>& vehicle_ids
   return ids;
 }
 
-void write_truck(EconomyText& w, const Truck& t) {
+void write_truck(ClsWriter& w, const Truck& t) {
   if (t.form == Form::crlf) w.line_end("\r\n");
   if (t.form == Form::quoted_name)
     w.open_raw("\"" + t.id + "\"   =   {");
@@ -137,18 +137,18 @@ void write_truck(EconomyText& w, const Truck& t) {
 
   auto buy = [&] {
     if (t.form == Form::compact_buy) w.separator("=");
-    w.member("buyCost", t.buy);
-    w.separator("   =   ");
+    w.integer("buyCost", t.buy);
+    w.separator(kClsSeparator);
   };
-  auto sell = [&] { w.member("sellCost", t.sell); };
+  auto sell = [&] { w.integer("sellCost", t.sell); };
 
   if (t.form == Form::sell_before_buy) sell();
   buy();
   // A nested typed block between buyCost and sellCost: only TruckInfo ends a truck.
-  w.open("unlockRequirements").member("rank", t.rank);
+  w.open("unlockRequirements").integer("rank", t.rank);
   w.quoted("__type", "TruckUnlockRequirements").close();
   if (t.form != Form::sell_before_buy) sell();
-  w.member("isUnlockingInObjective", t.unlocking ? "True" : "False");
+  w.boolean("isUnlockingInObjective", t.unlocking);
   w.quoted("__type", "TruckInfo").close();
   w.line_end("\n");
 }
@@ -156,7 +156,7 @@ void write_truck(EconomyText& w, const Truck& t) {
 }  // namespace
 
 DemoEntry demo_truck_library(const std::vector<std::string>& vehicle_ids, DemoRandom rng) {
-  EconomyText w;
+  ClsWriter w;
   w.open("trucks");
   for (const std::string& id : library_ids(vehicle_ids)) {
     // Each truck draws from its own stream, so adding a vehicle changes no other block.
@@ -165,7 +165,7 @@ DemoEntry demo_truck_library(const std::vector<std::string>& vehicle_ids, DemoRa
   }
   w.close();
   w.quoted("__type", "TruckLibrary");
-  return {std::string(pak::TRUCKS_ZIP_PREFIX) + "auto_truck_library.sso", w.text()};
+  return {std::string(pak::TRUCKS_ZIP_PREFIX) + "auto_truck_library.sso", w.take()};
 }
 
 }  // namespace haulvane::demo

@@ -12,6 +12,7 @@
 #include "core/files.h"
 #include "core/helpers.h"
 #include "core/json_text.h"
+#include "demo/cls_writer.h"
 #include "demo/demo_entries.h"
 #include "demo/demo_mod_economy.h"
 #include "demo/demo_mod_world.h"
@@ -19,8 +20,8 @@
 #include "demo/demo_saves.h"
 #include "demo/demo_vehicles.h"
 #include "discovery/save_storage.h"
-#include "vehicle/defaults_store.h"
 #include "pak/zip_writer.h"
+#include "vehicle/defaults_store.h"
 
 namespace fs = std::filesystem;
 
@@ -63,23 +64,22 @@ std::string padding_text(DemoRandom& rng, std::uint64_t size) {
   static constexpr std::string_view kKeys[] = {
       "radius", "height", "density", "lodDistance", "castShadows", "materialName",
       "scale",  "offset", "mass",    "friction",    "isStatic",    "colorTint"};
-  std::string out;
-  out.reserve(size + 96);
-  out += "properties   =   {\n";
+  ClsWriter w;
+  w.reserve(size + 96);
+  w.open("properties");
   int block = 0;
-  while (out.size() + 40 < size) {
-    out += "   block_" + std::to_string(block++) + "   =   {\n";
+  while (w.size() + 40 < size) {
+    w.open("block_" + std::to_string(block++));
     const long long lines = rng.between(3, 9);
-    for (long long i = 0; i < lines && out.size() + 40 < size; ++i) {
-      out += "      ";
-      out += kKeys[rng.between(0, std::size(kKeys) - 1)];
-      out += "   =   ";
-      out += json_text::cls_real(rng.rounded(-500.0, 500.0, 3));
-      out += "\n";
+    for (long long i = 0; i < lines && w.size() + 40 < size; ++i) {
+      const std::string_view key = kKeys[rng.between(0, std::size(kKeys) - 1)];
+      // The plain six-digit form, a -0 included.
+      w.token(key, json_text::cls_real(rng.rounded(-500.0, 500.0, 3)));
     }
-    out += "   }\n";
+    w.close();
   }
-  out += "}\n";
+  w.close();
+  std::string out = w.take();
   if (out.size() < size) out.append(size - out.size(), ' ');
   out.resize(size);
   out.back() = '\n';

@@ -38,7 +38,7 @@ std::string child_path(std::string_view parent, std::string_view key) {
 
 // Writes a number rounded to `decimals` places: an integer token when no
 // places are kept, else a real.
-double write_number(ClsTextWriter& w, std::string_view key, double value, int decimals) {
+double write_number(ClsWriter& w, std::string_view key, double value, int decimals) {
   const double rounded = round_places(value, decimals);
   if (decimals <= 0) {
     w.integer(key, std::llround(rounded));
@@ -50,7 +50,7 @@ double write_number(ClsTextWriter& w, std::string_view key, double value, int de
 
 }  // namespace
 
-void write_block(ClsTextWriter& w, const FieldSpec& spec, std::string_view parent_path,
+void write_block(ClsWriter& w, const FieldSpec& spec, std::string_view parent_path,
                  FieldContext& ctx) {
   const std::string path = child_path(parent_path, spec.key);
   if (!ctx.coverage.take(path, spec.presence, ctx.rng)) return;
@@ -59,7 +59,7 @@ void write_block(ClsTextWriter& w, const FieldSpec& spec, std::string_view paren
   w.close(spec.type);
 }
 
-void write_fields(ClsTextWriter& w, std::span<const FieldSpec> fields, std::string_view path,
+void write_fields(ClsWriter& w, std::span<const FieldSpec> fields, std::string_view path,
                   FieldContext& ctx) {
   double before = 0;  // the last number written, for shares
   for (const FieldSpec& f : fields) {

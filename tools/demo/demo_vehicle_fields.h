@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "demo/cls_writer.h"
 #include "demo/demo_random.h"
-#include "demo/demo_vehicle_text.h"
 
 namespace haulvane::demo {
 
@@ -94,11 +94,11 @@ struct FieldContext {
 
 // Writes the members of `fields` into the open block; `path` (the block's
 // dot path) names them for the coverage.
-void write_fields(ClsTextWriter& w, std::span<const FieldSpec> fields, std::string_view path,
+void write_fields(ClsWriter& w, std::span<const FieldSpec> fields, std::string_view path,
                   FieldContext& ctx);
 
 // Writes one block `spec` (gen block) as a member, if its presence allows.
-void write_block(ClsTextWriter& w, const FieldSpec& spec, std::string_view parent_path,
+void write_block(ClsWriter& w, const FieldSpec& spec, std::string_view parent_path,
                  FieldContext& ctx);
 
 // One of the "|" separated `choices`.

@@ -253,13 +253,13 @@ constexpr SoundRole kSoundRoles[] = {
 
 // ---------------------------------------------------------------- prop_truck_rb
 
-void write_gear(ClsTextWriter& w, std::string_view key, double angular_velocity, double ratio) {
+void write_gear(ClsWriter& w, std::string_view key, double angular_velocity, double ratio) {
   w.open(key).real("angularVelocity", angular_velocity).real("gearRatio", ratio).close("GearDesc");
 }
 
 // Forward gears with rising angular velocity and falling ratio, then the
 // reverse, high and low-range gears.
-void write_gearbox(ClsTextWriter& w, const VehicleShape& s, FieldContext& ctx) {
+void write_gearbox(ClsWriter& w, const VehicleShape& s, FieldContext& ctx) {
   DemoRandom& rng = ctx.rng;
   w.open("gearbox").open("params");
   write_fields(w, kGearboxParams, "gearbox.params", ctx);
@@ -278,7 +278,7 @@ void write_gearbox(ClsTextWriter& w, const VehicleShape& s, FieldContext& ctx) {
                  round_places(prev_ratio - 0.01, 2));
     const double av = std::max(round_places(av_first + (av_last - av_first) * t, 1), prev_av + 0.1);
     const double speed = std::round(s.top_speed * (i + 1) / n);
-    w.open_element().real("angularVelocity", av).real("gearRatio", ratio);
+    w.element().real("angularVelocity", av).real("gearRatio", ratio);
     const bool ranged =
         s.speed_ranges == SpeedRanges::all || (s.speed_ranges == SpeedRanges::upper && i >= n / 2);
     if (ranged) {
@@ -287,12 +287,12 @@ void write_gearbox(ClsTextWriter& w, const VehicleShape& s, FieldContext& ctx) {
       w.open("targetSpeedRangeKmh").real("x", low).real("y", speed).close("Vector2d");
       prev_low = low;
     }
-    w.close_element(i + 1 < n, "GearDesc");
+    w.close("GearDesc");
     prev_ratio = ratio;
     prev_av = av;
     prev_speed = speed;
   }
-  w.close_list();
+  w.close();
 
   // One draw per statement, so that the bytes do not depend on the order in
   // which a compiler evaluates a call's arguments; each gear draws its ratio
@@ -314,7 +314,7 @@ void write_gearbox(ClsTextWriter& w, const VehicleShape& s, FieldContext& ctx) {
 }
 
 // Two slots per axle, left then right, front axle first.
-void write_wheel_slots(ClsTextWriter& w, const VehicleShape& s, DemoRandom& rng) {
+void write_wheel_slots(ClsWriter& w, const VehicleShape& s, DemoRandom& rng) {
   const int first_rear = std::max(1, s.axles / 2);
   const bool lateral = rng.chance(0.85);
   const bool editable = rng.chance(0.9);
@@ -325,7 +325,7 @@ void write_wheel_slots(ClsTextWriter& w, const VehicleShape& s, DemoRandom& rng)
     const double steer = a < s.steered_axles ? std::round(rng.real(25, 40) / (a + 1)) : 0.0;
     const double handbrake = rear ? rng.rounded(0.5, 1, 2) : 0.0;
     for (int side = 0; side < 2; ++side) {
-      w.open_element();
+      w.element();
       w.real("steeringAngle", steer).real("handbrakeStrength", handbrake);
       w.quoted("torqueType", a == 0 ? front_torque : "TT_Full");
       w.boolean("isConnectedToHandbrake", rear).boolean("isRear", rear);
@@ -333,13 +333,13 @@ void write_wheel_slots(ClsTextWriter& w, const VehicleShape& s, DemoRandom& rng)
       w.boolean("editableWheel", editable);
       w.quoted("geomName", "wheel_" + std::to_string(a) + (side == 1 ? "_r" : "_l"));
       if (s.axle_collection) w.integer("suspensionCollectionAxleIndex", a);
-      w.close_element(a + 1 < s.axles || side == 0, "WheelSlotDesc");
+      w.close("WheelSlotDesc");
     }
   }
-  w.close_list();
+  w.close();
 }
 
-void write_center_of_mass(ClsTextWriter& w, DemoRandom& rng) {
+void write_center_of_mass(ClsWriter& w, DemoRandom& rng) {
   w.open("centerOfMassOffset");
   const bool full = rng.chance(0.5);
   if (full) w.real("x", 0);
@@ -353,25 +353,25 @@ struct SuspensionMembers {
   bool damping;
 };
 
-void write_suspension_side(ClsTextWriter& w, SuspensionMembers m, double size, DemoRandom& rng) {
+void write_suspension_side(ClsWriter& w, SuspensionMembers m, double size, DemoRandom& rng) {
   w.real("min", rng.rounded(-0.3, -0.05, 2)).real("max", rng.rounded(0.1, 0.4, 2));
   if (m.height) w.real("height", rng.rounded(-0.05, 0.25, 2));
   w.real("strength", std::round(rng.real(60, 220) * size));
   if (m.damping) w.real("damping", rng.rounded(0.3, 1.4, 2));
 }
 
-void write_suspension(ClsTextWriter& w, const VehicleShape& s, FieldContext& ctx) {
+void write_suspension(ClsWriter& w, const VehicleShape& s, FieldContext& ctx) {
   DemoRandom& rng = ctx.rng;
   const SuspensionMembers m{ctx.coverage.take("suspension.height", 0.8, rng),
                             ctx.coverage.take("suspension.damping", 0.9, rng)};
   if (s.axle_collection) {
     w.open_list("suspensionAxleCollection");
     for (int a = 0; a < s.axles; ++a) {
-      w.open_element();
+      w.element();
       write_suspension_side(w, m, s.size, rng);
-      w.close_element(a + 1 < s.axles, "SuspensionDesc");
+      w.close("SuspensionDesc");
     }
-    w.close_list();
+    w.close();
     return;
   }
   w.open("suspensionSet").open("front");
@@ -391,7 +391,7 @@ void write_suspension(ClsTextWriter& w, const VehicleShape& s, FieldContext& ctx
   w.close("SuspensionSetDesc");
 }
 
-void write_rigid_body(ClsTextWriter& w, const VehicleShape& s, FieldContext& ctx) {
+void write_rigid_body(ClsWriter& w, const VehicleShape& s, FieldContext& ctx) {
   w.open("prop_truck_rb");
   w.open("engine");
   write_fields(w, kEngine, "engine", ctx);
@@ -406,7 +406,7 @@ void write_rigid_body(ClsTextWriter& w, const VehicleShape& s, FieldContext& ctx
 
 // ---------------------------------------------------------------- other blocks
 
-void write_view(ClsTextWriter& w, const VehicleShape& s, FieldContext& ctx) {
+void write_view(ClsWriter& w, const VehicleShape& s, FieldContext& ctx) {
   w.open("prop_truck_view");
   if (ctx.coverage.take("prop_truck_view.truckVisibilityInFogOfWar", 0.9, ctx.rng)) {
     w.integer("truckVisibilityInFogOfWar", ctx.rng.between(3, 12) * 10);
@@ -415,7 +415,7 @@ void write_view(ClsTextWriter& w, const VehicleShape& s, FieldContext& ctx) {
   w.close();
 }
 
-void write_sounds(ClsTextWriter& w, const VehicleShape& s) {
+void write_sounds(ClsWriter& w, const VehicleShape& s) {
   const std::string name = "vhc_" + s.sound_prefix + "_";
   w.open("prop_truck_sound");
   for (const SoundRole& r : kSoundRoles) {
@@ -433,7 +433,7 @@ void write_sounds(ClsTextWriter& w, const VehicleShape& s) {
 
 std::string vehicle_main_text(const VehicleShape& shape, DemoRandom& rng, Coverage& coverage) {
   FieldContext ctx{rng, coverage, shape.size};
-  ClsTextWriter w;
+  ClsWriter w(kClsSeparator, shape.crlf ? "\r\n" : "\n");
   w.open("properties");
   write_rigid_body(w, shape, ctx);
   for (const TopBlock& b : kTopBlocks) {
@@ -446,7 +446,7 @@ std::string vehicle_main_text(const VehicleShape& shape, DemoRandom& rng, Covera
   }
   write_sounds(w, shape);
   w.close();
-  return w.text(shape.crlf);
+  return w.take();
 }
 
 }  // namespace haulvane::demo

@@ -4,10 +4,10 @@
 #include <set>
 #include <string_view>
 
+#include "demo/cls_writer.h"
 #include "demo/demo_vehicle_fields.h"
 #include "demo/demo_vehicle_main.h"
 #include "demo/demo_vehicle_shape.h"
-#include "demo/demo_vehicle_text.h"
 #include "demo/demo_wheels.h"
 #include "game/game_data.h"
 #include "pak/vehicle_layout.h"
@@ -55,11 +55,11 @@ std::string preview_picture(DemoRandom& rng) {
 }
 
 std::string base_mesh_text(std::string_view id) {
-  ClsTextWriter w;
+  ClsWriter w;
   w.open("properties").open("geom");
   w.quoted("nameTpl", "auto_" + std::string(id) + "_base_mesh");
   w.close("GeomDesc").close();
-  return w.text();
+  return w.take();
 }
 
 void add_vehicle(std::string_view id, DemoRandom rng, Coverage& coverage, DemoEntries& out,
@@ -89,13 +89,13 @@ void add_vehicle(std::string_view id, DemoRandom rng, Coverage& coverage, DemoEn
 // A file directly in the trucks folder: it begins with "auto_" like a vehicle
 // folder but is no vehicle.
 DemoEntry shared_sounds() {
-  ClsTextWriter w;
+  ClsWriter w;
   w.open("properties").open("prop_sound_presets");
   w.quoted("gearShiftSound", "vhc_common_gear_shift");
   w.quoted("airBrakeSound", "vhc_common_air_brake");
   w.quoted("reverseBeepSound", "vhc_common_reverse_beep");
   w.close("SoundPresets").close();
-  return file(kTrucks + "auto_shared_sounds.cls", w.text());
+  return file(kTrucks + "auto_shared_sounds.cls", w.take());
 }
 
 void add_trailers(DemoRandom rng, Coverage& coverage, DemoEntries& out) {
@@ -111,11 +111,11 @@ void add_trailers(DemoRandom rng, Coverage& coverage, DemoEntries& out) {
   const std::string root(kTrailers);
   for (const Trailer& t : kList) {
     const std::string id(t.id);
-    ClsTextWriter w;
+    ClsWriter w;
     w.open("properties").open("prop_trailer_rb");
     w.integer("mass", rng.between(20, 90) * 100).integer("axleCount", t.axles);
     w.close("TrailerRigidBodyDesc").close();
-    out.push_back(file(root + "auto_" + id + "/auto_" + id + ".cls", w.text()));
+    out.push_back(file(root + "auto_" + id + "/auto_" + id + ".cls", w.take()));
     const std::string wheel =
         wheel_file_text({"main", WheelFamily::trailer}, t.model, rng, coverage);
     out.push_back(file(root + "auto_" + id + "/auto_wheel_" + id + "_main.cls", wheel));

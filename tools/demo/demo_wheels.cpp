@@ -71,7 +71,7 @@ constexpr Surface kSurfaces[] = {
 // Each wheel has one set of fields for all its surfaces: a field missing from
 // one surface is missing from the later ones too, so that a path to it never
 // runs on into the next surface.
-void write_friction(ClsTextWriter& w, DemoRandom& rng, Coverage& coverage) {
+void write_friction(ClsWriter& w, DemoRandom& rng, Coverage& coverage) {
   const bool substance = coverage.take("friction.substanceFriction", 0.8, rng);
   const bool deformation = coverage.take("friction.terrainDeformationFactor", 0.6, rng);
   w.open("prop_truck_friction_updater").open("frictionMaterialsList");
@@ -95,7 +95,7 @@ std::string wheel_file_text(const WheelType& type, std::string_view name_tpl, De
                             Coverage& coverage, bool crlf) {
   const FamilyProfile& f = family_of(type.family);
   FieldContext ctx{rng, coverage};
-  ClsTextWriter w;
+  ClsWriter w(kClsSeparator, crlf ? "\r\n" : "\n");
   w.open("properties");
   w.open("geom").quoted("nameTpl", name_tpl).close();
 
@@ -122,7 +122,7 @@ std::string wheel_file_text(const WheelType& type, std::string_view name_tpl, De
 
   write_friction(w, rng, coverage);
   w.close();
-  return w.text(crlf);
+  return w.take();
 }
 
 }  // namespace haulvane::demo

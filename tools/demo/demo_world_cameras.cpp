@@ -23,9 +23,10 @@ constexpr ZoomLevel kEagleZoom[] = {
     {60, 60, -70}, {250, 400, -62}, {900, 1400, -55}, {2500, 2500, -50}};
 
 std::string eagle_camera(DemoRandom rng) {
-  WorldText w;
+  ClsWriter w;
   w.open("eagleCameraController").integer("speedScale", 200);
-  w.real("rotationSpeed", rng.rounded(1.2, 1.8, 1)).real("zoomLerpSpeed", rng.rounded(4, 6, 1));
+  w.real_shortest("rotationSpeed", rng.rounded(1.2, 1.8, 1))
+      .real_shortest("zoomLerpSpeed", rng.rounded(4, 6, 1));
   // Edge scrolling pans at the same speed.
   w.open("edgeScroll").integer("borderPx", 12).integer("speedScale", 200);
   w.quoted("__type", "EagleEdgeScroll").close();
@@ -40,17 +41,18 @@ std::string eagle_camera(DemoRandom rng) {
 
 // The game's own stops: near 9, far 19, six steps, fov 67 to 62. Written in the
 // same layout the third-person camera mod writes its stops in, at the top level.
-void scroll_points(WorldText& w) {
+void scroll_points(ClsWriter& w) {
   constexpr int kSteps = 6;
   constexpr double kNear = 9, kFar = 19, kFovNear = 67, kFovFar = 62;
   w.open("scrollPoints");
   for (int i = 0; i < kSteps; ++i) {
     const double t = static_cast<double>(i) / (kSteps - 1);
     w.open(std::string(1, '"').append(std::to_string(i)).append(1, '"'));
-    w.real("distance", round_places(kNear + (kFar - kNear) * t, 2));
-    w.real("fov", round_places(kFovNear + (kFovFar - kFovNear) * t, 2));
-    w.real("followTerrainOffset", round_places(2.2 + 2.0 * t, 2));
-    if (i > 0) w.open("offset").real("y", round_places(t, 2)).quoted("__type", "Vector3d").close();
+    w.real_shortest("distance", round_places(kNear + (kFar - kNear) * t, 2));
+    w.real_shortest("fov", round_places(kFovNear + (kFovFar - kFovNear) * t, 2));
+    w.real_shortest("followTerrainOffset", round_places(2.2 + 2.0 * t, 2));
+    if (i > 0)
+      w.open("offset").real_shortest("y", round_places(t, 2)).quoted("__type", "Vector3d").close();
     w.quoted("__type", "RbVehicleCameraScrollPoint").close();
   }
   w.close();
@@ -77,10 +79,10 @@ constexpr Member kCameraParamsTail[] = {
 };
 
 std::string camera_params(DemoRandom rng) {
-  WorldText w;
-  w.members(kCameraParamsHead, rng);
+  ClsWriter w;
+  write_members(w, kCameraParamsHead, rng);
   scroll_points(w);
-  w.members(kCameraParamsTail, rng);
+  write_members(w, kCameraParamsTail, rng);
   return w.take();
 }
 
@@ -111,8 +113,10 @@ constexpr Member kFollowCamera[] = {
 };
 
 std::string follow_camera(std::string_view type, DemoRandom rng) {
-  WorldText w;
-  w.open("gameCameraVehicle").members(kFollowCamera, rng).quoted("__type", type).close();
+  ClsWriter w;
+  w.open("gameCameraVehicle");
+  write_members(w, kFollowCamera, rng);
+  w.close(type);
   return w.take();
 }
 

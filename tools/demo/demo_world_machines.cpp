@@ -73,11 +73,11 @@ constexpr Construction kConstructions[] = {
 };
 
 std::string construction_library(DemoRandom rng) {
-  WorldText w;
+  ClsWriter w;
   w.open("constructionLibrary").open_list("constructions");
   for (const Construction& c : kConstructions) {
     w.element().quoted("id", c.id).integer("maximumSize", c.maximum_size);
-    w.real("segmentLength", c.segment_length);
+    w.real_shortest("segmentLength", c.segment_length);
     w.integer("buildTimeSec", rng.between(20, 90));
     w.open_list("materials");
     for (const Material& m : c.materials) {
@@ -86,7 +86,7 @@ std::string construction_library(DemoRandom rng) {
         w.integer("amountRequired",
                   rng.between(static_cast<long long>(m.lo), static_cast<long long>(m.hi)));
       } else {
-        w.real("amountRequired", rng.rounded(m.lo, m.hi, m.places));
+        w.real_shortest("amountRequired", rng.rounded(m.lo, m.hi, m.places));
       }
       w.quoted("__type", "ConstructionMaterial").close();
     }

@@ -82,13 +82,13 @@ constexpr Bush kBushes[] = {
     {"bush_breakable_common.cls", Has::Number, Has::Number, Has::Number},
 };
 
-void break_value(WorldText& w, std::string_view key, Has has, double lo, double hi, int places,
+void break_value(ClsWriter& w, std::string_view key, Has has, double lo, double hi, int places,
                  DemoRandom& rng) {
   if (has == Has::Number) {
     if (places == 0) {
       w.integer(key, rng.between(static_cast<long long>(lo), static_cast<long long>(hi)));
     } else {
-      w.real(key, rng.rounded(lo, hi, places));
+      w.real_shortest(key, rng.rounded(lo, hi, places));
     }
   } else if (has == Has::Range) {
     w.open(key)
@@ -108,7 +108,7 @@ std::string file_stem(std::string_view entry) {
 
 std::string bush_file(const Bush& b, DemoRandom rng) {
   const std::string name = file_stem(b.entry);
-  WorldText w;
+  ClsWriter w;
   w.open("entity").quoted("name", name).open_list("components");
   w.element().quoted("mesh", "plants/bushes/" + name + ".mesh");
   w.integer("lodDistance", rng.between(40, 90)).quoted("__type", "EcsStaticMeshComponent").close();
@@ -119,7 +119,7 @@ std::string bush_file(const Bush& b, DemoRandom rng) {
     break_value(w, "brokenMass", b.mass, 40, 150, 0, rng);
     w.quoted("__type", "EcsBreakableBushComponent").close();
   } else {
-    w.element().word("isWalkThrough", "True").quoted("__type", "EcsGroundCoverComponent").close();
+    w.element().token("isWalkThrough", "True").quoted("__type", "EcsGroundCoverComponent").close();
   }
   w.close().quoted("__type", "EcsEntityDesc").close();
   return w.take();
@@ -144,15 +144,17 @@ constexpr std::string_view kTrees[] = {
 
 std::string tree_file(std::string_view file, DemoRandom rng) {
   const std::string name = file_stem(file);
-  WorldText w;
+  ClsWriter w;
   w.open("entity").quoted("name", name).open_list("components");
   w.element().quoted("mesh", "plants/trees/" + name + ".mesh");
   const long long lod = rng.between(60, 120);
-  w.word("lodDistances", "[ " + std::to_string(lod) + ", " + std::to_string(lod * 3) + ", " +
-                             std::to_string(lod * 8) + " ]");
+  w.token("lodDistances", "[ " + std::to_string(lod) + ", " + std::to_string(lod * 3) + ", " +
+                              std::to_string(lod * 8) + " ]");
   w.quoted("__type", "EcsStaticMeshComponent").close();
-  w.element().quoted("shape", "capsule").real("radius", rng.rounded(0.3, 0.8, 2));
-  w.real("height", rng.rounded(12, 28, 1)).quoted("__type", "EcsStaticCollisionComponent").close();
+  w.element().quoted("shape", "capsule").real_shortest("radius", rng.rounded(0.3, 0.8, 2));
+  w.real_shortest("height", rng.rounded(12, 28, 1))
+      .quoted("__type", "EcsStaticCollisionComponent")
+      .close();
   w.close().quoted("__type", "EcsEntityDesc").close();
   return w.take();
 }

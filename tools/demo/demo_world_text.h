@@ -1,15 +1,13 @@
 #pragma once
-// Writer of the game's .sso/.cls/.prop text for the world files: one member per
-// line, "key   =   value", three blanks of indentation per open block, list
-// elements separated by commas. A file is mostly written from a table of
-// members (below), whose numbers are either fixed or drawn from the file's
-// random stream, so a table reads like the file it makes.
+// The world files' .sso/.cls/.prop text, mostly written from a table of
+// members, whose numbers are either fixed or drawn from the file's random
+// stream, so a table reads like the file it makes.
 
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "demo/cls_writer.h"
 #include "demo/demo_random.h"
 
 namespace haulvane::demo::world {
@@ -58,45 +56,13 @@ constexpr Member real_in(std::string_view key, double lo, double hi, int places)
   return {Kind::Real, key, {}, lo, hi, places};
 }
 
-// Reals as the game's tools write them: shortest text with a ".0" for whole values.
-std::string real_text(double v);
-
-class WorldText {
- public:
-  // What stands between a key and its value, and what ends a line; the default
-  // is the common form, a few files keep another.
-  explicit WorldText(std::string_view separator = "   =   ", std::string_view line_end = "\n");
-
-  WorldText& open(std::string_view key);       // key = {
-  WorldText& open_list(std::string_view key);  // key = [
-  WorldText& element();                        // { of the next list element
-  WorldText& close();                          // the innermost block, element or list
-  WorldText& word(std::string_view key, std::string_view token);
-  WorldText& quoted(std::string_view key, std::string_view text);
-  WorldText& integer(std::string_view key, long long v);
-  WorldText& real(std::string_view key, double v);
-  // Writes the table in order, drawing its ranged numbers from `rng`.
-  WorldText& members(std::span<const Member> table, DemoRandom& rng);
-
-  // The text; every block and list must be closed (a logic_error otherwise).
-  std::string take();
-
- private:
-  void line(std::string_view s);
-  WorldText& push(std::string_view head, char closer);
-
-  std::string separator_;
-  std::string line_end_;
-  std::string out_;
-  struct Open {
-    char closer;
-    int elements;
-  };
-  std::vector<Open> open_;
-};
+// Writes the table in order, drawing its ranged numbers from `rng`; reals in
+// the game tools' shortest form.
+void write_members(ClsWriter& w, std::span<const Member> table, DemoRandom& rng);
 
 // A whole file written from one table, drawing from its own stream `rng`.
 std::string table_text(std::span<const Member> table, DemoRandom rng,
-                       std::string_view separator = "   =   ", std::string_view line_end = "\n");
+                       std::string_view separator = kClsSeparator,
+                       std::string_view line_end = "\n");
 
 }  // namespace haulvane::demo::world
