@@ -12,6 +12,7 @@
 #include "core/app_paths.h"
 #include "core/files.h"
 #include "core/migration.h"
+#include "support/file_fixture.h"
 #include "support/test_env.h"
 
 namespace haulvane {
@@ -20,18 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// A time well in the past, with a fraction, so that a copy that takes "now"
-// or drops sub-second precision shows.
-fs::file_time_type old_time(int day) {
-  using namespace std::chrono;
-  return file_clock::from_sys(sys_days{2021y / 6 / day} + 7h + 250ms);
-}
-
-void put(const fs::path& p, const std::string& text, int day) {
-  fs::create_directories(p.parent_path());
-  atomic_write(p, text);
-  fs::last_write_time(p, old_time(day));
-}
+using testing::past_time;
+using testing::put_dated;
 
 std::string text_of(const fs::path& p) {
   return read_file_bytes(p).value_or("<missing>");
@@ -47,11 +38,11 @@ std::vector<std::string> names_in(const fs::path& folder) {
 TEST(CopyTree, KeepsContentAndTimesOfFilesAndFolders) {
   testing::TempDir tmp;
   fs::path src = tmp.path() / "src";
-  put(src / "a.txt", "alpha", 1);
-  put(src / "sub" / "deep" / "b.bin", std::string("b\0b", 3), 2);
-  fs::last_write_time(src / "sub" / "deep", old_time(3));
-  fs::last_write_time(src / "sub", old_time(4));
-  fs::last_write_time(src, old_time(5));
+  put_dated(src / "a.txt", "alpha", 1);
+  put_dated(src / "sub" / "deep" / "b.bin", std::string("b\0b", 3), 2);
+  fs::last_write_time(src / "sub" / "deep", past_time(3));
+  fs::last_write_time(src / "sub", past_time(4));
+  fs::last_write_time(src, past_time(5));
 
   fs::path dst = tmp.path() / "out" / "copy";  // parents are made
   copy_tree_keep_times(src, dst);
@@ -63,18 +54,18 @@ TEST(CopyTree, KeepsContentAndTimesOfFilesAndFolders) {
 
   copy_tree_keep_times(src / "a.txt", tmp.path() / "single.txt");
   EXPECT_EQ(text_of(tmp.path() / "single.txt"), "alpha");
-  EXPECT_EQ(fs::last_write_time(tmp.path() / "single.txt"), old_time(1));
+  EXPECT_EQ(fs::last_write_time(tmp.path() / "single.txt"), past_time(1));
 }
 
 TEST(CopyTree, RefusesExistingTargetAndReportsFailuresAfterCopyingTheRest) {
   testing::TempDir tmp;
   fs::path src = tmp.path() / "src";
-  put(src / "a.txt", "alpha", 1);
-  put(src / "z.txt", "zulu", 1);
+  put_dated(src / "a.txt", "alpha", 1);
+  put_dated(src / "z.txt", "zulu", 1);
   fs::create_symlink(tmp.path() / "nowhere", src / "m_dangling");
 
   fs::path taken = tmp.path() / "taken";
-  put(taken / "a.txt", "mine", 1);
+  put_dated(taken / "a.txt", "mine", 1);
   EXPECT_THROW(copy_tree_keep_times(src, taken), fs::filesystem_error);
   EXPECT_THROW(copy_tree_keep_times(src / "a.txt", taken / "a.txt"), fs::filesystem_error);
   EXPECT_EQ(text_of(taken / "a.txt"), "mine");
@@ -87,7 +78,7 @@ TEST(CopyTree, RefusesExistingTargetAndReportsFailuresAfterCopyingTheRest) {
 
 TEST(ListFolder, SortedEntriesWithKindSizeAndTime) {
   testing::TempDir tmp;
-  put(tmp.path() / "b.txt", "12345", 9);
+  put_dated(tmp.path() / "b.txt", "12345", 9);
   fs::create_directory(tmp.path() / "a_dir");
   auto entries = list_folder(tmp.path());
   ASSERT_TRUE(entries.has_value());
@@ -97,7 +88,7 @@ TEST(ListFolder, SortedEntriesWithKindSizeAndTime) {
   EXPECT_EQ((*entries)[1].name, "b.txt");
   EXPECT_FALSE((*entries)[1].is_dir);
   EXPECT_EQ((*entries)[1].size, 5u);
-  EXPECT_EQ(std::chrono::file_clock::from_sys((*entries)[1].mtime), old_time(9));
+  EXPECT_EQ(std::chrono::file_clock::from_sys((*entries)[1].mtime), past_time(9));
 
   EXPECT_EQ(list_folder(tmp.path() / "missing"), std::nullopt);
   EXPECT_EQ(list_folder(tmp.path() / "b.txt"), std::nullopt);
@@ -115,11 +106,11 @@ class MigrationTest : public ::testing::Test {
   int save_searches = 0, pak_searches = 0;
 
   void SetUp() override {
-    put(save_dir / "BACKUP" / "slot1_2024-01-01" / "CompleteSave", "save bytes", 1);
-    put(save_dir / "BACKUP" / "notes.txt", "notes", 2);
-    put(old_vehicle / "tuz_2024-02-02_save" / "changelog.json", "{\"changes\": []}", 3);
-    put(old_vehicle / "installed_mods.json", "{\"mods\": {}}", 4);
-    put(pak, "PK", 5);
+    put_dated(save_dir / "BACKUP" / "slot1_2024-01-01" / "CompleteSave", "save bytes", 1);
+    put_dated(save_dir / "BACKUP" / "notes.txt", "notes", 2);
+    put_dated(old_vehicle / "tuz_2024-02-02_save" / "changelog.json", "{\"changes\": []}", 3);
+    put_dated(old_vehicle / "installed_mods.json", "{\"mods\": {}}", 4);
+    put_dated(pak, "PK", 5);
   }
 
   void migrate() {
@@ -142,25 +133,25 @@ TEST_F(MigrationTest, CopiesBothOldFoldersAndWritesMarker) {
   fs::path vehicles = root / "backups" / "vehicle";
   EXPECT_EQ(names_in(saves), (std::vector<std::string>{"notes.txt", "slot1_2024-01-01"}));
   EXPECT_EQ(text_of(saves / "slot1_2024-01-01" / "CompleteSave"), "save bytes");
-  EXPECT_EQ(fs::last_write_time(saves / "notes.txt"), old_time(2));
+  EXPECT_EQ(fs::last_write_time(saves / "notes.txt"), past_time(2));
   EXPECT_EQ(names_in(vehicles),
             (std::vector<std::string>{"installed_mods.json", "tuz_2024-02-02_save"}));
   EXPECT_EQ(text_of(vehicles / "tuz_2024-02-02_save" / "changelog.json"), "{\"changes\": []}");
 
   fs::path mods = root / "config" / "installed_mods.json";
   EXPECT_EQ(text_of(mods), "{\"mods\": {}}");
-  EXPECT_EQ(fs::last_write_time(mods), old_time(4));
+  EXPECT_EQ(fs::last_write_time(mods), past_time(4));
 
   EXPECT_EQ(text_of(root / ".migrated"), "2025-03-01T14:05:09.123456");
   // The old folders are left exactly as they were.
   EXPECT_EQ(names_in(save_dir / "BACKUP"),
             (std::vector<std::string>{"notes.txt", "slot1_2024-01-01"}));
-  EXPECT_EQ(fs::last_write_time(old_vehicle / "installed_mods.json"), old_time(4));
+  EXPECT_EQ(fs::last_write_time(old_vehicle / "installed_mods.json"), past_time(4));
 }
 
 TEST_F(MigrationTest, KeepsEntriesAlreadyPresent) {
-  put(root / "backups" / "save" / "notes.txt", "newer notes", 8);
-  put(root / "config" / "installed_mods.json", "{\"mods\": {\"kept\": 1}}", 8);
+  put_dated(root / "backups" / "save" / "notes.txt", "newer notes", 8);
+  put_dated(root / "config" / "installed_mods.json", "{\"mods\": {\"kept\": 1}}", 8);
   migrate();
   EXPECT_EQ(text_of(root / "backups" / "save" / "notes.txt"), "newer notes");
   EXPECT_EQ(text_of(root / "backups" / "save" / "slot1_2024-01-01" / "CompleteSave"), "save bytes");
@@ -169,7 +160,7 @@ TEST_F(MigrationTest, KeepsEntriesAlreadyPresent) {
 
 TEST_F(MigrationTest, SecondRunCopiesNothing) {
   migrate();
-  put(save_dir / "BACKUP" / "later.txt", "later", 6);
+  put_dated(save_dir / "BACKUP" / "later.txt", "later", 6);
   fs::remove_all(root / "backups" / "vehicle" / "tuz_2024-02-02_save");
   migrate();
   EXPECT_EQ(save_searches, 1);

@@ -19,7 +19,7 @@
 #include "core/json_text.h"
 #include "core/settings.h"
 #include "platform/durable_file.h"
-#include "support/fault_fixture.h"
+#include "support/file_fixture.h"
 #include "support/test_env.h"
 
 namespace haulvane {
@@ -184,19 +184,6 @@ TEST_F(AtomicWriteTest, ReadOnlyFolderKeepsOldTarget) {
   EXPECT_EQ(names_in(dir), std::vector<std::string>{"state.json"});
 }
 
-// A time well in the past, with a fraction, so that a copy that takes "now"
-// or drops sub-second precision shows.
-fs::file_time_type past(int day) {
-  using namespace std::chrono;
-  return file_clock::from_sys(sys_days{2021y / 6 / day} + 7h + 250ms);
-}
-
-void put(const fs::path& p, const std::string& bytes, int day) {
-  fs::create_directories(p.parent_path());
-  atomic_write(p, bytes);
-  fs::last_write_time(p, past(day));
-}
-
 // Every entry at and below `p` by relative path, with its bytes (folders: none)
 // and its time.
 std::map<std::string, std::pair<std::string, fs::file_time_type>> tree(const fs::path& p) {
@@ -217,14 +204,14 @@ class ReplaceWithCopyTest : public ::testing::Test {
  protected:
   ReplaceWithCopyTest() {
     // Larger than the file size limit below, so that a copy of either is cut.
-    put(src / "file", std::string(300000, 'f'), 1);
-    put(src / "folder" / "a", "alpha", 2);
-    put(src / "folder" / "deep" / "b", std::string(300000, 'b'), 3);
+    testing::put_dated(src / "file", std::string(300000, 'f'), 1);
+    testing::put_dated(src / "folder" / "a", "alpha", 2);
+    testing::put_dated(src / "folder" / "deep" / "b", std::string(300000, 'b'), 3);
     fs::permissions(src / "folder" / "a", fs::perms::owner_read | fs::perms::group_read);
-    fs::last_write_time(src / "folder" / "deep", past(4));
-    fs::last_write_time(src / "folder", past(5));
-    put(slot / "file", "old file", 6);
-    put(slot / "folder" / "stale", "old folder", 7);
+    fs::last_write_time(src / "folder" / "deep", testing::past_time(4));
+    fs::last_write_time(src / "folder", testing::past_time(5));
+    testing::put_dated(slot / "file", "old file", 6);
+    testing::put_dated(slot / "folder" / "stale", "old folder", 7);
   }
 
   std::vector<std::string> kinds() const { return {"file", "folder"}; }

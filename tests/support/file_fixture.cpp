@@ -1,14 +1,28 @@
-#include "support/fault_fixture.h"
+#include "support/file_fixture.h"
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "core/files.h"
+
 namespace haulvane::testing {
+
+std::filesystem::file_time_type past_time(int day) {
+  using namespace std::chrono;
+  return file_clock::from_sys(sys_days{2021y / 6 / day} + 7h + 250ms);
+}
+
+void put_dated(const std::filesystem::path& file, std::string_view bytes, int day) {
+  std::filesystem::create_directories(file.parent_path());
+  atomic_write(file, bytes);
+  std::filesystem::last_write_time(file, past_time(day));
+}
 
 FileSizeLimit::FileSizeLimit(std::uint64_t bytes) {
   struct rlimit limit;
