@@ -4,6 +4,7 @@
 
 #include "core/api_error.h"
 #include "core/files.h"
+#include "core/json_access.h"
 #include "core/text.h"
 
 namespace haulvane::app {
@@ -14,12 +15,10 @@ namespace {
 
 // A member that must be a string when present; nothing when missing or null.
 std::string optional_string(const JsonObject& body, const char* key) {
-  auto it = body.find(key);
-  if (it == body.end() || it->value().is_null()) return {};
-  if (!it->value().is_string()) {
-    throw std::runtime_error(std::string("\"") + key + "\" must be a string");
-  }
-  return std::string(it->value().get_string());
+  const Json* v = json_access::non_null(body, key);
+  if (v == nullptr) return {};
+  if (!v->is_string()) throw std::runtime_error(std::string("\"") + key + "\" must be a string");
+  return std::string(v->get_string());
 }
 
 void api_index(AppShell& shell, const Request&, Response& res) {
