@@ -140,8 +140,11 @@ int measure_child(const fs::path& file) {
   return 0;
 }
 
+// argv: the SSF1 file, the folder of the shared Python reference encoder.
 const char* kPythonScript = R"(
-import hashlib, json, struct, sys, time, zlib
+import json, struct, sys, time, zlib
+sys.path.insert(0, sys.argv[2])
+from ssf1_reference import encode
 data = open(sys.argv[1], 'rb').read()
 
 def decode(data):
@@ -152,19 +155,6 @@ def decode(data):
         parts.append(zlib.decompress(mv[off + 10:off + 8 + rest], -15))
         off += 8 + rest
     return json.loads(b''.join(parts).decode('utf-8'))
-
-def encode(magic, doc):
-    payload = json.dumps(doc, indent=3, ensure_ascii=False).encode('utf-8')
-    blocks = []
-    for at in range(0, len(payload), 1 << 20):
-        chunk = payload[at:at + (1 << 20)]
-        c = zlib.compressobj(zlib.Z_DEFAULT_COMPRESSION, zlib.DEFLATED, -15, 8)
-        z = c.compress(chunk) + c.flush()
-        blocks.append(struct.pack('<II', len(chunk), len(z) + 6) + b'\x78\x9c' + z +
-                      struct.pack('>I', zlib.adler32(chunk)))
-    area = b''.join(blocks)
-    head = magic[:4] + struct.pack('<IIII', len(area), 0, len(payload), 0)
-    return head + hashlib.md5(area).hexdigest().encode() + b'\x03' + area
 
 best_decode = best_encode = 1e9
 for _ in range(3):
@@ -222,8 +212,9 @@ int main(int argc, char** argv) {
 
   const fs::path script = work / "ssf1_bench.py";
   put(script, kPythonScript);
-  const std::optional<std::string> py =
-      haulvane::bench::child_output("python3 " + shell_quoted(script) + " " + shell_quoted(file));
+  const std::optional<std::string> py = haulvane::bench::child_output(
+      "python3 " + shell_quoted(script) + " " + shell_quoted(file) + " " +
+      shell_quoted(haulvane::demo::source_resource_root().parent_path() / "tools"));
   double py_decode = 0, py_encode = 0;
   int py_same = 0;
   if (!py || std::sscanf(py->c_str(), "%lf %lf %d", &py_decode, &py_encode, &py_same) != 3) {

@@ -52,21 +52,19 @@ else:
     out(json.loads(payload.decode('utf-8')))
 )";
 
+// The writer is the shared Python reference, tools/ssf1_reference.py.
 const char* kWriteScript = R"(
+from ssf1_reference import encode
 doc = json.loads(open(sys.argv[2], 'rb').read().decode('utf-8'))
-payload = json.dumps(doc, indent=3, ensure_ascii=False).encode('utf-8')
-blocks = []
-for at in range(0, len(payload), 1 << 20):
-    chunk = payload[at:at + (1 << 20)]
-    c = zlib.compressobj(zlib.Z_DEFAULT_COMPRESSION, zlib.DEFLATED, -15, 8)
-    z = c.compress(chunk) + c.flush()
-    blocks.append(struct.pack('<II', len(chunk), len(z) + 6) + b'\x78\x9c' + z +
-                  struct.pack('>I', zlib.adler32(chunk)))
-area = b''.join(blocks)
-head = b'SSF1' + struct.pack('<IIII', len(area), 0, len(payload), 0)
-open(sys.argv[1], 'wb').write(head + hashlib.md5(area).hexdigest().encode() + b'\x03' + area)
+open(sys.argv[1], 'wb').write(encode(b'SSF1', doc))
 out(doc)
 )";
+
+// Lets a script import the Python references in tools/.
+std::string with_references(const char* script) {
+  const std::string tools = (fs::path(HAULVANE_SOURCE_DIR) / "tools").string();
+  return "import sys\nsys.path.insert(0, " + json_text::compact(Json(tools)) + ")\n" + script;
+}
 
 void put_file(const fs::path& file, std::string_view bytes) {
   if (file.has_parent_path()) fs::create_directories(file.parent_path());
@@ -101,8 +99,8 @@ std::string python_write_save(const fs::path& file, std::string_view json) {
   fs::path input = file;
   input += ".in.json";
   put_file(input, json);
-  std::string out =
-      run_python(std::string(kCommon) + kWriteScript, {file.string(), input.string()});
+  std::string out = run_python(std::string(kCommon) + with_references(kWriteScript),
+                               {file.string(), input.string()});
   fs::remove(input);
   return out;
 }
