@@ -198,7 +198,8 @@ void SaveSlots::append_changelog(const JsonObject& request) {
     Json log;
     if (std::optional<std::string> text = read_file_bytes(file)) {
       log = json_text::parse(*text);
-      if (!log.is_object()) throw std::runtime_error("changelog.json is not a JSON object");
+      if (!log.is_object())
+        throw std::runtime_error(std::string(kChangelogFile) + " is not a JSON object");
     } else if (fs::exists(file, ec)) {
       throw std::runtime_error("Cannot read " + file.string());
     } else {
@@ -210,7 +211,8 @@ void SaveSlots::append_changelog(const JsonObject& request) {
     }
     Json& list = log.get_object()["changes"];
     if (list.is_null()) list = JsonArray{};
-    if (!list.is_array()) throw std::runtime_error("changelog.json: changes is not an array");
+    if (!list.is_array())
+      throw std::runtime_error(std::string(kChangelogFile) + ": changes is not an array");
     for (const Json& entry : *changes) list.get_array().push_back(entry);
     write_changelog(backup_dir, log);
   } catch (const std::exception& e) {
