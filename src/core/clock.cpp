@@ -12,6 +12,7 @@ std::string format(const char* fmt, int a, int b, int c, int d, int e, int f, in
   std::snprintf(buf, sizeof buf, fmt, a, b, c, d, e, f, g);
   return buf;
 }
+
 // `t` split into calendar fields by `split` (the machine's zone, or UTC), to the
 // microsecond; times before 1970 round their fraction toward the earlier second.
 template <class Split>

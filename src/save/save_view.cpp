@@ -13,6 +13,7 @@
 #include "core/json_text.h"
 #include "game/game_data.h"
 #include "save/save_values.h"
+#include "save/slot_files.h"
 
 namespace haulvane::save {
 
@@ -243,14 +244,15 @@ JsonArray maps_view(const JsonObject& ssl, const SlotFileProbe& has_file) {
     m["progress"] =
         progress ? whole_or(*progress, id, 0, member_path(member_path(kSsl, "levelsProgress"), id))
                  : 0;
-    m["fogFileExists"] = has_file(name + "_fog_of_war");
+    m["fogFileExists"] = has_file(name + std::string(kFogOfWarSuffix));
     m["infiniteRecovery"] = purposes && infinite_recovery(*purposes, id);
     const BuildingCounts b = count_buildings(buildings, id);
     m["buildingTotal"] = b.total;
     m["buildingDiscovered"] = b.discovered;
     m["buildingDone"] = b.done;
-    m["terrainFileExists"] = has_file(name + "_terraforming") || has_file(name + "_terrain_deform");
-    m["extrusionFileExists"] = has_file(name + "_extrusion");
+    m["terrainFileExists"] = has_file(name + std::string(kTerraformingSuffix)) ||
+                             has_file(name + std::string(kTerrainDeformSuffix));
+    m["extrusionFileExists"] = has_file(name + std::string(kExtrusionSuffix));
     const JsonArray* map_list = map_trucks ? json_access::array_member(*map_trucks, id) : nullptr;
     m["unlockedTruckCount"] = map_list ? static_cast<std::int64_t>(map_list->size()) : 0;
     out.emplace_back(std::move(m));

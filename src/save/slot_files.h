@@ -12,10 +12,14 @@ inline constexpr std::string_view kCompleteSave = "CompleteSave";
 inline constexpr std::string_view kCompleteSaveBackup = "CompleteSaveBackup";
 
 inline constexpr std::string_view kFogOfWarSuffix = "_fog_of_war";
-// Terrain deformation, in the order a reset goes through them.
+inline constexpr std::string_view kTerraformingSuffix = "_terraforming";
+inline constexpr std::string_view kTerrainDeformSuffix = "_terrain_deform";
+inline constexpr std::string_view kExtrusionSuffix = "_extrusion";
+
+// The files of each kind a reset goes through, in its order.
 inline constexpr std::array<std::string_view, 3> kTerrainSuffixes = {
-    "_terraforming", "_terrain_deform", "_terraforming_tile_grid"};
-inline constexpr std::array<std::string_view, 2> kExtrusionSuffixes = {"_extrusion",
+    kTerraformingSuffix, kTerrainDeformSuffix, "_terraforming_tile_grid"};
+inline constexpr std::array<std::string_view, 2> kExtrusionSuffixes = {kExtrusionSuffix,
                                                                        "_extrusion_tile_grid"};
 
 }  // namespace haulvane::save
