@@ -502,7 +502,7 @@ void WebKitWindow::on_dialog_response(GtkNativeDialog* dialog, gint response, gp
 }
 
 // Resolves the page's pending call `id` with the chosen paths, or null. The
-// paths go over as a typed argument: valid UTF-8 as it is; other bytes, which the
+// paths go over as typed arguments: valid UTF-8 as it is; other bytes, which the
 // page could not send back anyway, become U+FFFD.
 void WebKitWindow::answer(std::int64_t id, const std::optional<std::vector<std::string>>& paths) {
   if (!view_) return;
@@ -515,12 +515,14 @@ void WebKitWindow::answer(std::int64_t id, const std::optional<std::vector<std::
   if (paths) {
     list = "[";
     for (std::size_t i = 0; i < paths->size(); ++i) {
-      const std::string name = "p" + std::to_string(i);
+      std::string name = "p";
+      name += std::to_string(i);
       gchar* valid =
           g_utf8_make_valid((*paths)[i].c_str(), static_cast<gssize>((*paths)[i].size()));
       g_variant_builder_add(&args, "{sv}", name.c_str(), g_variant_new_string(valid));
       g_free(valid);
-      list += (i ? ", " : "") + name;
+      if (i) list += ", ";
+      list += name;
     }
     list += "]";
   }
