@@ -283,6 +283,9 @@ TEST_F(Catalogue, RefreshReadsEveryVehicleIntoTheTextCache) {
            {vehicle_main_entry("b"), "main of b"},
            {truck("auto_b/auto_wheel_b_front.cls"), "wheel of b"},
            {truck("auto_b/sub/extra.cls"), "nested file"},
+           // Named like the main and the wheel file, in subfolders.
+           {truck("auto_b/base/auto_b.cls"), "base mesh of b"},
+           {truck("auto_b/old/auto_wheel_b_front.cls"), "old wheel of b"},
            {truck("auto_b/preview.dds"), "DDS \xff\xfe"},
            {truck("auto_nomain/auto_wheel_nomain_x.cls"), "only a wheel"},
            {vehicle_main_entry("badutf"), "bad \xc3\x28 bytes"},
@@ -312,7 +315,14 @@ TEST_F(Catalogue, RefreshReadsEveryVehicleIntoTheTextCache) {
   EXPECT_EQ(pak()._pak_cache_lookup("a", "auto_a.cls"), "main of a");
   EXPECT_EQ(pak()._pak_cache_lookup("b", "auto_b.cls"), "main of b");
   EXPECT_EQ(pak()._pak_cache_lookup("b", "auto_wheel_b_front.cls"), "wheel of b");
-  EXPECT_EQ(pak()._pak_cache_lookup("b", "extra.cls"), "nested file");
+  // Each file under its own path: the subfolder files never stand in for
+  // the main or the wheel file, which a later load or save would then read.
+  EXPECT_EQ(pak()._pak_cache_lookup("b", "sub/extra.cls"), "nested file");
+  EXPECT_FALSE(pak()._pak_cache_lookup("b", "extra.cls"));
+  EXPECT_EQ(pak()._pak_cache_lookup("b", "base/auto_b.cls"), "base mesh of b");
+  EXPECT_EQ(pak()._pak_cache_lookup("b", "old/auto_wheel_b_front.cls"), "old wheel of b");
+  EXPECT_EQ(pak()._pak_read_cls("b"), "main of b");
+  EXPECT_EQ(pak()._pak_read_cls("b", "auto_wheel_b_front.cls"), "wheel of b");
   EXPECT_FALSE(pak()._pak_cache_lookup("b", "preview.dds"));
   EXPECT_FALSE(pak()._pak_cache_lookup("nomain", "auto_wheel_nomain_x.cls"));
   EXPECT_FALSE(pak()._pak_cache_lookup("stale", "auto_stale.cls"));

@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/files.h"
 #include "core/text.h"
 #include "pak/zip_reader.h"
 #include "pak/zip_rewrite.h"
@@ -48,10 +49,7 @@ std::string timed_read_context(std::string_view vid, const fs::path& pak) {
 PakService::PakService(PakHooks hooks) : hooks_(std::move(hooks)) {}
 
 std::string PakService::cache_key(std::string_view vid, std::string_view file_name) {
-  std::string key(vid);
-  key += '/';
-  key += file_name;
-  return key;
+  return vehicle_entry_name(vid, file_name);
 }
 
 std::shared_ptr<const VehicleList> PakService::_pak_list_vehicles() {
@@ -196,6 +194,18 @@ bool PakService::_pak_write_cls(const EntryMap& entries) {
     ~ClearAfter() { service._pak_cache_clear(); }
   } clear_after{*this};
   rewrite_archive(*pak, entries);
+  return true;
+}
+
+bool PakService::_pak_replace_with_copy(const fs::path& src) {
+  auto pak = hooks_.find_game_pak();
+  if (!pak) return false;
+  std::lock_guard lock(write_lock_);
+  struct ClearAfter {
+    PakService& service;
+    ~ClearAfter() { service._pak_cache_clear(); }
+  } clear_after{*this};
+  replace_with_copy(src, *pak);
   return true;
 }
 

@@ -59,16 +59,19 @@ class PakService {
 
   // Forgets the vehicle list and every cached text.
   void _pak_cache_clear();
-  // Drops the cached texts of one vehicle (keys "<vid>/...").
+  // Drops the cached texts of one vehicle: every key inside its folder.
   void _pak_cache_invalidate(std::string_view vid);
   // Every clear and invalidation moves the cache on by one generation. A reader
   // takes the generation before it opens the archive and stores what it read
   // only when none has passed since: a text read from the archive as it was
   // before a rewrite then never lands in the cache after it.
   std::uint64_t _pak_cache_generation() const;
-  // Stores a text under "<vid>/<file name>" (the cache refresh preloads them),
-  // with `if_generation` only while the cache is still at that generation.
-  // False when it was not stored.
+  // The text cache keys a vehicle file by its full entry name, so two files of
+  // one name in different folders of a vehicle never share a key.
+  // `file_name` is the file's path inside the vehicle's folder ("auto_x.cls",
+  // "sub/auto_x.cls"). Stores a text (the cache refresh preloads them), with
+  // `if_generation` only while the cache is still at that generation. False
+  // when it was not stored.
   bool _pak_cache_store(std::string_view vid, std::string_view file_name, std::string text,
                         std::optional<std::uint64_t> if_generation = {});
   // The cached text under that key, or nullopt.
@@ -76,7 +79,8 @@ class PakService {
                                                std::string_view file_name) const;
 
   // The text of a vehicle file, from the cache or the archive (then cached).
-  // `file_name` defaults to the main file "auto_<vid>.cls". nullopt when there
+  // `file_name` is its path inside the vehicle's folder and defaults to the
+  // main file "auto_<vid>.cls". nullopt when there
   // is no game pak, no such entry, the bytes are not UTF-8 or the archive cannot
   // be read; a miss is not cached.
   std::optional<std::string> _pak_read_cls(std::string_view vid,
@@ -108,6 +112,12 @@ class PakService {
   // The names of every entry beginning with `prefix`, in archive order; empty
   // without a game pak or when the archive cannot be read.
   std::vector<std::string> _pak_list_matching(std::string_view prefix);
+
+  // Replaces the game pak with a copy of `src` (content and modification
+  // time) through a synced temp file beside it and one rename, never while a
+  // rewrite runs, then empties both caches. False, with nothing written, when
+  // there is no game pak; a failed copy throws and leaves the pak as it was.
+  bool _pak_replace_with_copy(const std::filesystem::path& src);
 
   // The editor-wide pak edit lock. Every operation that backs up or patches
   // entries of the game pak and then rewrites it (vehicle saves, resets and

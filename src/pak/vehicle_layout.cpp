@@ -26,6 +26,13 @@ std::string_view entry_file_name(std::string_view entry_name) {
   return slash == std::string_view::npos ? entry_name : entry_name.substr(slash + 1);
 }
 
+std::optional<std::string_view> vehicle_file_path(std::string_view vid,
+                                                  std::string_view entry_name) {
+  const std::string folder = vehicle_entry_name(vid, "");
+  if (entry_name.size() <= folder.size() || !entry_name.starts_with(folder)) return std::nullopt;
+  return entry_name.substr(folder.size());
+}
+
 VehicleRecord& VehicleList::record(std::string_view id) {
   auto it = index_.find(std::string(id));
   if (it != index_.end()) return vehicles_[it->second];

@@ -41,8 +41,12 @@ class VehicleList {
   std::unordered_map<std::string, std::size_t> index_;
 };
 
-// The last component of an entry name (the file name the text cache keys by).
+// The last component of an entry name.
 std::string_view entry_file_name(std::string_view entry_name);
+// The path of `entry_name` inside the folder of vehicle `vid` ("auto_x.cls",
+// "sub/auto_x.cls"); nullopt when the entry lies outside that folder.
+std::optional<std::string_view> vehicle_file_path(std::string_view vid,
+                                                  std::string_view entry_name);
 
 // The vehicles of an archive listing: entry names under TRUCKS_ZIP_PREFIX whose
 // first folder is "auto_<id>" (at least one more path piece after it).

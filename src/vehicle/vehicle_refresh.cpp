@@ -38,8 +38,12 @@ std::optional<std::string> preload_vehicle(pak::PakService& pak, const pak::ZipR
   for (const std::string& name : rec.files) {
     // Folder entries hold no file; the main file is in already.
     if (name == main_entry || name.ends_with('/')) continue;
+    // Keyed by the path inside the folder: a file of a subfolder named like
+    // the main or a wheel file must not take that file's place in the cache.
+    const std::optional<std::string_view> path = pak::vehicle_file_path(rec.id, name);
+    if (!path) continue;
     if (std::optional<std::string> text = read_entry_text(zip, name, error)) {
-      pak._pak_cache_store(rec.id, pak::entry_file_name(name), std::move(*text), generation);
+      pak._pak_cache_store(rec.id, *path, std::move(*text), generation);
     }
   }
   return std::nullopt;
@@ -105,7 +109,7 @@ bool walk_stream_vehicles(const StreamArchive& archive, const app::CancelFlag& c
 
 void refresh_caches(VehicleEditor& vehicles) {
   vehicles.defaults()._reset_vehicle_defaults_cache();
-  // The wheel model list, once there is one, is forgotten here as well.
+  vehicles.wheel_models().forget();
   vehicles.pak()._pak_cache_clear();
 }
 
