@@ -3,6 +3,7 @@
 #include "app/app_routes.h"
 #include "discovery/discovery_routes.h"
 #include "save/save_routes.h"
+#include "vehicle/vehicle_backup_routes.h"
 #include "vehicle/vehicle_routes.h"
 
 #include <stdexcept>
@@ -41,6 +42,7 @@ Editor::Editor(Environment env)
   save::register_save_routes(http_, save_slots_, save_backups_, world_resets_);
   vehicle::register_vehicle_catalogue_routes(http_, vehicles_);
   vehicle::register_vehicle_routes(http_, vehicles_);
+  vehicle::register_vehicle_backup_routes(http_, vehicles_);
 }
 
 }  // namespace haulvane

@@ -4,6 +4,8 @@
 // it works through. Its operations live beside it, one concept per file
 // (catalogue and refresh, archive scan, config model, load, save, ...).
 
+#include <mutex>
+
 #include "app/event_stream.h"
 #include "app/pak_touch_log.h"
 #include "core/app_paths.h"
@@ -12,6 +14,7 @@
 #include "pak/pak_service.h"
 #include "vehicle/defaults_store.h"
 #include "vehicle/vehicle_locks.h"
+#include "vehicle/wheel_models.h"
 
 namespace haulvane::vehicle {
 
@@ -31,6 +34,11 @@ class VehicleEditor {
   app::PakTouchLog& log() { return log_; }
   DefaultsStore& defaults() { return defaults_; }
   VehicleLocks& locks() { return locks_; }
+  // `_cached_wheel_models`, forgotten by the cache resets.
+  WheelModelCache& wheel_models() { return wheel_models_; }
+  // Held for a whole copy of the game pak into the backup folder, so that two
+  // copies in one second never take the same name.
+  std::mutex& pak_backup_lock() { return pak_backup_lock_; }
 
   app::CancelFlag _refresh_cancel;
   app::CancelFlag _scan_cancel;
@@ -44,6 +52,8 @@ class VehicleEditor {
   app::PakTouchLog& log_;
   DefaultsStore defaults_;
   VehicleLocks locks_;
+  WheelModelCache wheel_models_;
+  std::mutex pak_backup_lock_;
 };
 
 }  // namespace haulvane::vehicle

@@ -24,7 +24,8 @@ namespace haulvane::vehicle {
 std::optional<std::string> read_entry_text(const pak::ZipReader& zip, std::string_view name,
                                            std::string& error);
 
-// Forgets the active defaults, the pak's vehicle list and every cached text.
+// Forgets the active defaults, the wheel model list, the pak's vehicle list
+// and every cached text.
 void refresh_caches(VehicleEditor& vehicles);
 
 // The game pak opened once for a whole stream, with its vehicles (archive
