@@ -122,12 +122,15 @@ TEST(TirePictures, TheTableNamesExactlyThePicturesTheAssetsHoldAndEachIsServed) 
   testing::TestServer server(testing::make_test_environment(tmp.path()));
   const fs::path folder = testing::source_resources() / "assets" / "tires" / "tires_new";
   std::set<std::string> table;
-  for (const Json& t : tire_catalog("x", {}).at("tires").as_array()) {
+  const JsonObject catalogue = tire_catalog("x", {});
+  for (const Json& t : catalogue.at("tires").as_array()) {
     table.insert(std::string(t.at("file").as_string()));
-    const testing::Answer a = testing::http_get(server, std::string(t.at("url").as_string()));
-    EXPECT_EQ(a.status, 200) << t.at("url");
-    EXPECT_EQ(testing::header(a, "Content-Type"), "image/png") << t.at("url");
-    EXPECT_TRUE(a.text.starts_with("\x89PNG\r\n\x1a\n")) << t.at("url");
+    const std::string url(t.at("url").as_string());
+    const httplib::Result r = server.client().Get(url);
+    ASSERT_TRUE(r) << url;
+    EXPECT_EQ(r->status, 200) << url;
+    EXPECT_EQ(r->get_header_value("Content-Type"), "image/png") << url;
+    EXPECT_TRUE(r->body.starts_with("\x89PNG\r\n\x1a\n")) << url;
   }
   const std::vector<std::string> held = testing::sorted_names_in(folder);
   EXPECT_EQ(std::set<std::string>(held.begin(), held.end()), table);
