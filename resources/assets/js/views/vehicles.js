@@ -9,11 +9,19 @@ import { skeleton } from '../components/ui.js';
 import { listVehicles, vehicleInit } from './vehicles/api.js';
 import { createCatalogue } from './vehicles/catalogue.js';
 import { createVehicleEditor } from './vehicles/editor.js';
+import { BACKUPS_PARAM } from './vehicles/backups_route.js';
 
 const listPrefs = { query: '' };
 
 export async function render({ body, actions, params, signal }) {
   const vid = params?.[0];
+  if (vid === BACKUPS_PARAM) {
+    const { createBackupsView } = await import('./vehicles/backups.js');
+    const view = createBackupsView({ signal });
+    replace(body, view.el);
+    await view.start();
+    return;
+  }
   if (!vid) {
     const catalogue = createCatalogue({ actions, signal, prefs: listPrefs });
     replace(body, catalogue.el);

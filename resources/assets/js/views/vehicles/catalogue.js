@@ -13,6 +13,8 @@ import { badge, card, emptyState, skeleton } from '../../components/ui.js';
 import { searchField } from '../../components/controls.js';
 import { groupVehicles, vehicleMarks } from './model.js';
 import { cancelRefresh, cancelScan, listVehicles, refreshCaches, scanPakDefaults, vehicleInit } from './api.js';
+import { FACTORY_RESET } from './factory_reset.js';
+import { BACKUPS_PARAM } from './backups_route.js';
 
 const OPERATIONS = {
   scan: {
@@ -39,6 +41,7 @@ const OPERATIONS = {
     },
     failures: (e) => (Array.isArray(e.failures) ? e.failures.map((f) => ({ id: String(f?.id ?? ''), reason: String(f?.reason ?? '') })) : []),
   },
+  factory: FACTORY_RESET,
 };
 
 // prefs {query} outlives the screen, so the list comes back filtered.
@@ -52,8 +55,10 @@ export function createCatalogue({ actions, signal, prefs }) {
   const buttons = {
     refresh: h('button', { class: 'btn btn-secondary', type: 'button', onclick: () => run('refresh') }, icon('refresh', { size: 16 }), OPERATIONS.refresh.label),
     scan: h('button', { class: 'btn btn-primary', type: 'button', onclick: () => run('scan') }, icon('layers', { size: 16 }), OPERATIONS.scan.label),
+    factory: h('button', { class: 'btn btn-secondary', type: 'button', onclick: () => run('factory') }, OPERATIONS.factory.label),
   };
-  replace(actions, buttons.refresh, buttons.scan);
+  const backups = h('a', { class: 'btn btn-secondary', href: areaHref('vehicles', BACKUPS_PARAM) }, icon('shield', { size: 16 }), 'Backups');
+  replace(actions, backups, buttons.factory, buttons.refresh, buttons.scan);
 
   const el = h('div', { class: 'veh-page' },
     card({ title: 'Game pak', iconName: 'drive', className: 'veh-pak-card', id: 'veh-pak-card' }, pakBody),
@@ -167,6 +172,7 @@ export function createCatalogue({ actions, signal, prefs }) {
   async function run(kind) {
     if (running || init?.pak_found !== true) return;
     const op = OPERATIONS[kind];
+    if (op.confirm && !(await op.confirm())) return;
     running = kind;
     syncButtons();
     const progress = createProgress({ title: op.title, cancel: () => op.cancel(signal), describeDone: op.describeDone });
@@ -179,7 +185,7 @@ export function createCatalogue({ actions, signal, prefs }) {
         const failed = op.failures(last);
         if (failed.length) {
           replace(failures, h('details', { class: 'veh-failure-list' },
-            h('summary', { text: `${failed.length} ${failed.length === 1 ? 'vehicle' : 'vehicles'} could not be read` }),
+            h('summary', { text: op.failureTitle?.(failed.length) ?? `${failed.length} ${failed.length === 1 ? 'vehicle' : 'vehicles'} could not be read` }),
             h('ul', null, failed.map((f) => h('li', null, h('span', { class: 'mono', text: f.id }), f.reason ? ` — ${f.reason}` : '')))));
         }
         await refreshData();

@@ -14,12 +14,16 @@ import { TABS } from './labels.js';
 import { fieldGroup, fieldTable, valueControl } from './controls.js';
 import { VehicleEdits, allFields, fieldsByTab, vehicleFields, vehicleMarks } from './model.js';
 import { loadVehicle, saveVehicle } from './api.js';
+import { createResetControl } from './reset.js';
+import { pickerLists, tirePicker } from './tire_picker.js';
 
 // vid: the vehicle id; catalogue: {init, vehicle (its list record or null)}.
 export function createVehicleEditor({ vid, catalogue, signal }) {
   const titleEl = h('h2', { class: 'card-title veh-title', id: 'veh-editor-title', text: catalogue.vehicle?.name ?? vid });
   const summary = h('div', { class: 'veh-summary' });
   const prefs = { tab: TABS[0].id, doBackup: true };
+  let loaded = null;
+  const lists = pickerLists(vid, signal);
 
   const editor = createItemEditor({
     name: () => vid,
@@ -31,15 +35,17 @@ export function createVehicleEditor({ vid, catalogue, signal }) {
     prefs,
     signal,
     onLoaded: (answer) => {
+      loaded = answer;
       if (!answer) replace(summary);
     },
   });
+  const reset = createResetControl({ vid, answer: () => loaded, isDirty: () => editor.isDirty(), reload: (message) => editor.reload({ message }), signal });
 
   const el = h('section', { class: 'card veh-editor', id: 'veh-editor', 'aria-labelledby': 'veh-editor-title', dataset: { vid } },
     h('header', { class: 'card-header veh-editor-head' },
       h('a', { class: 'icon-button veh-back', href: areaHref('vehicles'), title: 'All vehicles', 'aria-label': 'All vehicles' }, h('span', { class: 'veh-back-icon' }, icon('arrow', { size: 18 }))),
       h('div', { class: 'veh-heading' }, titleEl, catalogue.vehicle?.name && catalogue.vehicle.name !== vid ? h('span', { class: 'veh-id mono', text: vid }) : null),
-      h('div', { class: 'card-actions' }, editor.reloadButton)),
+      h('div', { class: 'card-actions' }, reset.button, editor.reloadButton)),
     h('div', { class: 'card-body' }, summary, editor.result, editor.content));
 
   // The edits and the tabs of a load answer.
@@ -47,7 +53,8 @@ export function createVehicleEditor({ vid, catalogue, signal }) {
     const shown = vehicleFields(answer, { soundPrefixes: catalogue.init?.sound_prefixes });
     const edits = new VehicleEdits(shown);
     const make = (field, compact) => valueControl(field, edits, { compact, onEdit: changed });
-    const panels = buildPanels(shown, edits, make, changed);
+    const picker = (wheel) => tirePicker({ vid, wheel: wheel.name, field: wheel.modelField, edits, onEdit: changed, lists });
+    const panels = buildPanels(shown, edits, make, changed, picker);
     const keys = fieldsByTab(shown);
     renderSummary(shown);
     return {
@@ -90,7 +97,8 @@ export function createVehicleEditor({ vid, catalogue, signal }) {
 }
 
 // The tab panels by tab id; onSound() after the engine sound set is changed.
-function buildPanels(shown, edits, make, onSound) {
+// picker(wheel) makes the tire picker of a wheel with a model field.
+function buildPanels(shown, edits, make, onSound, picker) {
   const byTab = {};
   const add = (tab, ...nodes) => {
     const parts = nodes.flat().filter(Boolean);
@@ -136,7 +144,7 @@ function buildPanels(shown, edits, make, onSound) {
     add('wheels', h('section', { class: 'veh-wheel', dataset: { wheel: wheel.name }, 'aria-label': `Wheel ${wheel.name}` },
       h('header', { class: 'veh-wheel-head' },
         h('h3', { class: 'veh-group-title', text: `Wheel ${wheel.name}` }),
-        wheel.model ? h('span', { class: 'veh-wheel-model mono', title: 'Wheel model', text: wheel.model }) : null),
+        wheel.modelField ? picker(wheel).el : wheel.model ? h('span', { class: 'veh-wheel-model mono', title: 'Wheel model', text: wheel.model }) : null),
       wheel.fields.length ? h('div', { class: 'veh-grid' }, wheel.fields.map((f) => make(f, false).el)) : null,
       friction.surfaces.length
         ? [h('h4', { class: 'veh-subtitle', text: 'Friction by surface' }),

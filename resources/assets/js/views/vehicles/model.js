@@ -315,11 +315,15 @@ export function vehicleFields(answer, { soundPrefixes = [] } = {}) {
     const fields = [];
     const friction = { surfaces: [], columns: [], cells: {} };
     let model = typeof records[name]?.nameTpl === 'string' ? records[name].nameTpl : '';
+    let modelField = null; // set from the tire picker
     for (const [path, value] of Object.entries(flat)) {
       if (!isScalar(value)) continue;
       const info = wheelFieldInfo(path);
       if (info.kind === 'model') {
-        if (typeof value === 'string') model = value;
+        if (typeof value === 'string') {
+          model = value;
+          modelField = wheel(path, 'Wheel model', '', value);
+        }
       } else if (info.kind === 'friction') {
         if (!friction.surfaces.some((x) => x.key === info.surface)) friction.surfaces.push({ key: info.surface, label: info.surfaceLabel, rank: info.surfaceRank });
         if (!friction.columns.some((x) => x.key === info.field)) friction.columns.push({ key: info.field, label: info.label, rank: info.rank });
@@ -331,7 +335,7 @@ export function vehicleFields(answer, { soundPrefixes = [] } = {}) {
     const byRank = (a, b) => a.rank - b.rank;
     friction.surfaces.sort(byRank);
     friction.columns.sort(byRank);
-    wheels.push({ name, model, hasRecord: isObject(records[name]), fields: fields.sort(byRank).map((x) => x.field), friction });
+    wheels.push({ name, model, modelField, hasRecord: isObject(records[name]), fields: fields.sort(byRank).map((x) => x.field), friction });
   }
 
   const current = typeof a.engineSoundPrefix === 'string' && a.engineSoundPrefix ? a.engineSoundPrefix : null;
@@ -354,7 +358,7 @@ export function allFields(shown) {
   return [
     ...shown.groups.flatMap((g) => g.fields),
     ...[shown.gears, shown.suspension, shown.slots].flatMap(tableFields),
-    ...shown.wheels.flatMap((w) => [...w.fields, ...frictionFields(w.friction)]),
+    ...shown.wheels.flatMap((w) => [...w.fields, ...frictionFields(w.friction), ...(w.modelField ? [w.modelField] : [])]),
   ];
 }
 
@@ -366,7 +370,7 @@ export function fieldsByTab(shown) {
   add('gearbox', tableFields(shown.gears));
   add('suspension', tableFields(shown.suspension));
   add('wheels', tableFields(shown.slots));
-  for (const w of shown.wheels) add('wheels', [...w.fields, ...frictionFields(w.friction)]);
+  for (const w of shown.wheels) add('wheels', [...w.fields, ...frictionFields(w.friction), ...(w.modelField ? [w.modelField] : [])]);
   return keys;
 }
 
