@@ -17,6 +17,7 @@ import { chromium } from 'playwright-core';
 
 import { savesChecks } from './saves_checks.mjs';
 import { vehiclesChecks } from './vehicles_checks.mjs';
+import { vehicleBackupsChecks } from './vehicle_backups_checks.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const SOURCE_DIR = process.env.HAULVANE_SOURCE_DIR || path.resolve(HERE, '../..');
@@ -703,7 +704,7 @@ const demoStart = {
   },
 };
 const harness = { ctx, expect, expectEqual, openArea, runNodeTests, horizontalOverflow, shot };
-checks.splice(checks.length - 1, 0, demoStart, ...savesChecks(harness), ...vehiclesChecks(harness));
+checks.splice(checks.length - 1, 0, demoStart, ...savesChecks(harness), ...vehiclesChecks(harness), ...vehicleBackupsChecks(harness));
 
 // ---------------------------------------------------------------- runner
 

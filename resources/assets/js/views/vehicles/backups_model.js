@@ -39,9 +39,12 @@ export function backupVehicles(backups) {
 // property-block prefixes ("engine.params.torque" -> "Engine › Torque").
 export function pathLabel(path) {
   const parts = String(path).split('.').filter((p) => p && p !== 'properties' && p !== 'params' && !/^prop_/.test(p));
-  const words = parts.map((p) => (/^\[\d+\]$/.test(p) ? `#${Number(p.slice(1, -1)) + 1}` : p.replace(/([a-z])([A-Z])/g, '$1 $2').replace(/_/g, ' ')));
-  const label = words.join(' › ');
-  return label ? label.charAt(0).toUpperCase() + label.slice(1) : String(path);
+  const word = (p) => {
+    if (/^\[\d+\]$/.test(p)) return `#${Number(p.slice(1, -1)) + 1}`;
+    const w = p.replace(/([a-z0-9])([A-Z])/g, '$1 $2').replace(/_/g, ' ').toLowerCase();
+    return w.charAt(0).toUpperCase() + w.slice(1);
+  };
+  return parts.length ? parts.map(word).join(' › ') : String(path);
 }
 
 const shown = (v) => (v === null || v === undefined ? 'none' : formatValue(v));
