@@ -368,5 +368,19 @@ TEST_F(Backups, PakCopiesAreMadeListedRestoredAndDeleted) {
   EXPECT_FALSE(fs::exists(root() / name));
 }
 
+TEST_F(Backups, ACopyThatFailsPartWayLeavesNothingTheListingShows) {
+  install(files_);
+  const std::size_t before = list().at("pak_backups").as_array().size();
+  Answer a;
+  {
+    testing::FileSizeLimit full_disk(64);  // every write past 64 bytes fails
+    a = post("/api/vehicle/backup_pak");
+  }
+  EXPECT_EQ(a.status, 500);
+  EXPECT_TRUE(a.body.at("error").as_string().starts_with("Backup failed: ")) << a.text;
+  EXPECT_EQ(list().at("pak_backups").as_array().size(), before);
+  EXPECT_TRUE(names().empty()) << "no half copy stays under any name";
+}
+
 }  // namespace
 }  // namespace haulvane::vehicle
