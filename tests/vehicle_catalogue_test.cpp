@@ -164,7 +164,7 @@ TEST_F(Catalogue, InitGivesPakDefaultsAndManifestFacts) {
   ASSERT_EQ(a.status, 200) << a.text;
   EXPECT_EQ(a.body, json_text::parse(R"({"pak_found": false, "pak_path": null,
     "vehicle_count": 6, "sound_prefixes": ["diesel", "v8"],
-    "manifest": {"a": {"display_name": "A"}, "b": {"display_name": "B"}}})"));
+    "manifest": {"a": {"display_name": "A"}, "b": {"display_name": "B"}}, "bundled_count": 0})"));
 
   install({{vehicle_main_entry("a"), vehicle_text("v8")}});
   a = get("/api/vehicle/init");

@@ -70,17 +70,20 @@ std::string derived_category(std::string_view vid, const JsonObject& defaults_en
   return std::string(category);
 }
 
-JsonObject vehicle_list_record(std::string_view vid, const JsonObject& defaults_entry,
-                               const JsonObject& manifest_entry, bool bundled) {
+std::string listed_name(std::string_view vid, const JsonObject& manifest_entry) {
   // An empty "display_name" stands as it is; only a missing one is made up.
   const auto display_name = string_member(manifest_entry, "display_name");
   const std::string name = display_name ? std::string(*display_name) : prettify_truck(vid);
+  return display_name_with_label(name, string_member(manifest_entry, "body_label").value_or(""));
+}
+
+JsonObject vehicle_list_record(std::string_view vid, const JsonObject& defaults_entry,
+                               const JsonObject& manifest_entry, bool bundled) {
   const auto category = string_member(manifest_entry, "category");
 
   JsonObject rec;
   rec["id"] = vid;
-  rec["name"] =
-      display_name_with_label(name, string_member(manifest_entry, "body_label").value_or(""));
+  rec["name"] = listed_name(vid, manifest_entry);
   rec["category"] = category ? std::string(*category) : derived_category(vid, defaults_entry);
   rec["icon"] = string_member(manifest_entry, "icon").value_or("");
   rec["propBlocks"] = json_access::array_or_empty(defaults_entry, "propBlocks");
@@ -133,7 +136,17 @@ JsonObject vehicle_init(VehicleEditor& vehicles) {
   init["vehicle_count"] = defaults->size();
   init["sound_prefixes"] = std::move(sound_prefixes);
   init["manifest"] = store._load_manifest();
+  init["bundled_count"] = store._get_bundled_vehicle_ids()->size();
   return init;
+}
+
+JsonObject vehicle_names(VehicleEditor& vehicles) {
+  JsonObject names;
+  for (const auto& [vid, entry] : vehicles.defaults()._load_manifest()) {
+    if (!entry.is_object() || !string_member(entry.get_object(), "display_name")) continue;
+    names[vid] = listed_name(vid, entry.get_object());
+  }
+  return JsonObject{{"names", std::move(names)}};
 }
 
 }  // namespace haulvane::vehicle

@@ -1,12 +1,15 @@
-// The vehicle catalogue routes: start-up facts and the list, the cache resets
-// and timed touches, and the two cancellable streams (refresh and archive
-// scan) with their cancel routes.
+// The vehicle catalogue routes: start-up facts and the list, the names, value
+// ranges and edited vehicles the screens mark their values with, the cache
+// resets and timed touches, and the two cancellable streams (refresh and
+// archive scan) with their cancel routes.
 
 #include "vehicle/vehicle_routes.h"
 
 #include "core/json_text.h"
 #include "vehicle/pak_scan.h"
+#include "vehicle/value_ranges.h"
 #include "vehicle/vehicle_catalogue.h"
+#include "vehicle/vehicle_differences.h"
 #include "vehicle/vehicle_editor.h"
 #include "vehicle/vehicle_refresh.h"
 
@@ -20,6 +23,18 @@ void api_vehicle_init(VehicleEditor& vehicles, const app::Request&, app::Respons
 
 void api_vehicle_list(VehicleEditor& vehicles, const app::Request&, app::Response& res) {
   app::send_json(res, vehicle_list(vehicles));
+}
+
+void api_vehicle_names(VehicleEditor& vehicles, const app::Request&, app::Response& res) {
+  app::send_json(res, vehicle_names(vehicles));
+}
+
+void api_vehicle_value_ranges(VehicleEditor& vehicles, const app::Request&, app::Response& res) {
+  app::send_json(res, value_ranges(*vehicles.defaults()._load_vehicle_defaults()));
+}
+
+void api_vehicle_edited(VehicleEditor& vehicles, const app::Request&, app::Response& res) {
+  app::send_json(res, edited_vehicles(vehicles));
 }
 
 void api_vehicle_refresh_caches(VehicleEditor& vehicles, const app::Request&, app::Response& res) {
@@ -73,6 +88,9 @@ void api_vehicle_scan_pak_cancel(VehicleEditor& vehicles, const app::Request&, a
 void register_vehicle_catalogue_routes(app::HttpApp& http, VehicleEditor& vehicles) {
   http.get("/api/vehicle/init", app::bind_route(vehicles, api_vehicle_init));
   http.get("/api/vehicle/list", app::bind_route(vehicles, api_vehicle_list));
+  http.get("/api/vehicle/names", app::bind_route(vehicles, api_vehicle_names));
+  http.get("/api/vehicle/value_ranges", app::bind_route(vehicles, api_vehicle_value_ranges));
+  http.get("/api/vehicle/edited", app::bind_route(vehicles, api_vehicle_edited));
   http.post("/api/vehicle/refresh_caches", app::bind_route(vehicles, api_vehicle_refresh_caches));
   http.get("/api/vehicle/touch/<vid>", app::bind_route(vehicles, api_vehicle_touch));
   http.post("/api/vehicle/touch_batch", app::bind_route(vehicles, api_vehicle_touch_batch));

@@ -8,7 +8,7 @@
 
 namespace haulvane::vehicle {
 
-// /api/vehicle/init, list, refresh_caches, touch/<vid>, touch_batch,
+// /api/vehicle/init, list, names, value_ranges, edited, refresh_caches, touch/<vid>, touch_batch,
 // refresh_stream, refresh_cancel, scan_pak_defaults, scan_pak_cancel.
 void register_vehicle_catalogue_routes(app::HttpApp& http, VehicleEditor& vehicles);
 // /api/vehicle/load/<vid>, /api/vehicle/save/<vid>.
