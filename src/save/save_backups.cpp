@@ -47,11 +47,14 @@ StampedFolder SaveBackups::copy_slot(const fs::path& slot_dir, const std::string
   return backup;
 }
 
-fs::path SaveBackups::backup(const std::string& slot) {
+fs::path SaveBackups::backup(const std::string& slot, const JsonObject& request) {
   fs::path dir = session_.require_save_dir();
+  // A backup the editor makes before a world reset says so in its name.
+  const std::string suffix =
+      json_access::string_or(request, "before") == "world_reset" ? "_prereset" : "";
   try {
     if (!is_plain_name(slot)) throw std::runtime_error("Slot folder " + slot + " not found");
-    return copy_slot(dir / slot, slot, "").folder;
+    return copy_slot(dir / slot, slot, suffix).folder;
   } catch (const std::exception& e) {
     throw ApiError(500, e.what());
   }

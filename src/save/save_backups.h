@@ -1,8 +1,9 @@
 #pragma once
 // Save backups: copies of a whole slot folder in the save backup folder, named
 // `<slot>_<YYYY-MM-DD_HH-MM-SS><suffix>` (no suffix for a manual backup,
-// "_auto" before a save, "_prerestore" before a restore), listed with a summary
-// and their change log, and put back into their slot.
+// "_auto" before a save, "_prerestore" before a restore, "_prereset" before a
+// world reset), listed with a summary and their change log, and put back into
+// their slot.
 //
 // Failures a route answers on purpose are ApiError (400, 404); a failure while
 // copying is ApiError 500 with the message (and, for a restore, a "trace").
@@ -33,9 +34,10 @@ class SaveBackups {
   StampedFolder copy_slot(const std::filesystem::path& slot_dir, const std::string& slot,
                           const std::string& suffix);
 
-  // The path of a new manual backup of `slot` in the effective save folder.
+  // The path of a new backup of `slot` in the effective save folder: a
+  // manual one, or "_prereset" when request's "before" is "world_reset".
   // ApiError 400 "No save dir"; ApiError 500 with the reason when the copy fails.
-  std::filesystem::path backup(const std::string& slot);
+  std::filesystem::path backup(const std::string& slot, const JsonObject& request = {});
 
   // {"backups", "backup_dir"}: every backup folder, newest first, as
   // {"name", "slot", "kind", "ts", "summary", "changelog"}; "ts" comes from the

@@ -1,6 +1,7 @@
 #include "save/save_routes.h"
 
 #include "core/json_access.h"
+#include "core/json_text.h"
 
 namespace haulvane::save {
 
@@ -23,6 +24,10 @@ void api_slots(SaveSlots& slots, const app::Request&, app::Response& res) {
   app::send_json(res, slots.slots());
 }
 
+void api_slot_summaries(SaveSlots& slots, const app::Request&, app::Response& res) {
+  app::send_json(res, slots.slot_summaries());
+}
+
 void api_load(SaveSlots& slots, const app::Request& req, app::Response& res) {
   app::send_json(res, slots.load(req.param("slot")));
 }
@@ -37,7 +42,15 @@ void api_append_changelog(SaveSlots& slots, const app::Request& req, app::Respon
 }
 
 void api_backup(SaveBackups& backups, const app::Request& req, app::Response& res) {
-  std::filesystem::path path = backups.backup(req.param("slot"));
+  // The route takes no body; a page that says why it backs up sends one.
+  JsonObject request;
+  if (!req.body().empty()) {
+    try {
+      if (Json body = json_text::parse(req.body()); body.is_object()) request = body.get_object();
+    } catch (const std::exception&) {
+    }
+  }
+  std::filesystem::path path = backups.backup(req.param("slot"), request);
   app::send_json(res, JsonObject{{"ok", true}, {"path", path.string()}});
 }
 
@@ -65,6 +78,7 @@ void register_save_routes(app::HttpApp& http, SaveSlots& slots, SaveBackups& bac
   http.get("/api/manifest", app::bind_route(slots, api_manifest));
   http.post("/api/set_dir", app::bind_route(slots, api_set_dir));
   http.get("/api/slots", app::bind_route(slots, api_slots));
+  http.get("/api/slot_summaries", app::bind_route(slots, api_slot_summaries));
   http.get("/api/load/<slot>", app::bind_route(slots, api_load));
   http.post("/api/save/<slot>", app::bind_route(slots, api_save));
   http.post("/api/append_changelog", app::bind_route(slots, api_append_changelog));

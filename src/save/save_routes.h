@@ -1,6 +1,7 @@
 #pragma once
 // The save editor's routes, each on the service it serves: /api/init,
-// /api/manifest, /api/set_dir, /api/slots, /api/load/<slot>, /api/save/<slot>,
+// /api/manifest, /api/set_dir, /api/slots, /api/slot_summaries, /api/load/<slot>,
+// /api/save/<slot>,
 // /api/append_changelog on the slots; /api/backup/<slot>, /api/list_backups,
 // /api/restore_backup on the backups; /api/clear_fog, /api/reset_map_files on
 // the world resets.

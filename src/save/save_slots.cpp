@@ -19,6 +19,7 @@
 #include "save/save_writer.h"
 #include "save/slot_files.h"
 #include "save/ssf1_codec.h"
+#include "save/world_resets.h"
 
 namespace haulvane::save {
 
@@ -93,6 +94,40 @@ JsonObject SaveSlots::slots() {
   }
 }
 
+JsonObject SaveSlots::slot_summaries() const {
+  std::optional<fs::path> dir = session_.effective_save_dir();
+  JsonArray cards;
+  if (dir) {
+    JsonArray names;
+    try {
+      names = list_slots(*dir);
+    } catch (const std::exception& e) {
+      throw ApiError(400, e.what());
+    }
+    for (const Json& name : names) {
+      const std::string slot(name.get_string());
+      const fs::path file = *dir / slot / kCompleteSave;
+      Json summary = nullptr;
+      Json modified = nullptr;
+      std::error_code ec;
+      const auto time = fs::last_write_time(file, ec);
+      if (!ec) {
+        modified = env_.clock
+                       ->local(std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+                           std::chrono::file_clock::to_sys(time)))
+                       .display();
+        try {
+          summary = slot_card_summary(decode_completesave(read_whole_file(file)));
+        } catch (const std::exception&) {
+          // The card says the save cannot be read; opening the slot says why.
+        }
+      }
+      cards.push_back(JsonObject{{"name", slot}, {"summary", summary}, {"modified", modified}});
+    }
+  }
+  return JsonObject{{"slots", std::move(cards)}, {"save_dir", dir ? Json(dir->string()) : Json()}};
+}
+
 // ---------------------------------------------------------------- load and save
 
 JsonObject SaveSlots::load(const std::string& slot) {
@@ -109,10 +144,12 @@ JsonObject SaveSlots::load(const std::string& slot) {
   Json document = steps.run("decoding CompleteSave", [&] { return decode_completesave(*bytes); });
   session_.set_cached(slot_dir, bytes);
   return steps.run("building the save view", [&] {
-    return build_save_view(document, [&](std::string_view name) {
+    JsonObject view = build_save_view(document, [&](std::string_view name) {
       std::error_code probe_ec;
       return fs::exists(slot_dir / std::string(name), probe_ec);
     });
+    mark_reset_map_files(view, slot_dir);
+    return view;
   });
 }
 

@@ -44,10 +44,17 @@ class SaveSlots {
   // {"slots", "save_dir"} of the effective save folder; no slots and a null
   // folder when there is none. ApiError 400 when it cannot be listed.
   JsonObject slots();
+  // {"slots": [{"name", "summary", "modified"}], "save_dir"} of the effective
+  // save folder: each slot with its card summary (slot_card_summary, null when
+  // its CompleteSave cannot be read) and when its CompleteSave last changed
+  // ("YYYY-MM-DD HH:MM:SS" local, null when it has none). ApiError 400 when the
+  // folder cannot be listed.
+  JsonObject slot_summaries() const;
 
   // The view of the slot's CompleteSave, whose bytes are kept for the next
-  // save. ApiError 400 "No save dir", 404 "No CompleteSave in <slot>"; 500 with
-  // a trace when it cannot be read, decoded or viewed.
+  // save; its maps say which per-map files read as reset (mark_reset_map_files). ApiError 400 "No
+  // save dir", 404 "No CompleteSave in <slot>"; 500 with a trace when it cannot be read, decoded or
+  // viewed.
   JsonObject load(const std::string& slot);
   // {"ok": true, "backup_name", "changelog"}: the edit request applied to the
   // kept bytes and written as CompleteSave and CompleteSaveBackup, after an

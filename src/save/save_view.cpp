@@ -357,4 +357,15 @@ JsonObject save_summary(const Json& document) {
   return out;
 }
 
+JsonObject slot_card_summary(const Json& document) {
+  const JsonObject& ssl = ssl_value_of(document);
+  JsonObject out;
+  const Json* name = ssl.if_contains("companyName");
+  out["companyName"] = name ? *name : Json("");
+  out["money"] = whole_or(ssl, "money", 0, member_path(kSsl, "money"));
+  out["xp"] = whole_or(ssl, "xp", 0, member_path(kSsl, "xp"));
+  out["saveTime"] = save_time_text(ssl);
+  return out;
+}
+
 }  // namespace haulvane::save

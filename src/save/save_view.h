@@ -40,4 +40,9 @@ bool infinite_recovery(const JsonObject& purposes, std::string_view map);
 // The summary of a backup's save: {"money", "xp", "companyName", "difficulty"}.
 JsonObject save_summary(const Json& document);
 
+// What a slot's card shows before the slot is opened: {"companyName",
+// "money", "xp", "saveTime"} ("saveTime" as the view's play record writes it,
+// "" when the save has none). Throws like the view on a member it cannot read.
+JsonObject slot_card_summary(const Json& document);
+
 }  // namespace haulvane::save

@@ -1,6 +1,7 @@
 #include "save/world_resets.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -43,6 +44,43 @@ std::string reset_map_payload(std::string payload) {
   }
   std::fill(payload.begin() + kKeptPayloadBytes, payload.end(), '\0');
   return payload;
+}
+
+bool map_files_reset(const fs::path& slot_dir, std::string_view map,
+                     std::span<const std::string_view> suffixes) {
+  bool any = false;
+  for (std::string_view suffix : suffixes) {
+    const fs::path file = slot_dir / (std::string(map) + std::string(suffix));
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) continue;
+    try {
+      const std::string payload = decode_ssf1_raw(read_whole_file(file));
+      if (payload.size() < kKeptPayloadBytes ||
+          std::any_of(payload.begin() + kKeptPayloadBytes, payload.end(),
+                      [](char c) { return c != '\0'; })) {
+        return false;
+      }
+    } catch (const std::exception&) {
+      return false;
+    }
+    any = true;
+  }
+  return any;
+}
+
+void mark_reset_map_files(JsonObject& view, const fs::path& slot_dir) {
+  static constexpr std::array<std::string_view, 1> kFog = {kFogOfWarSuffix};
+  JsonArray* maps = json_access::array_member(view, "maps");
+  if (maps == nullptr) return;
+  for (Json& entry : *maps) {
+    if (!entry.is_object()) continue;
+    JsonObject& m = entry.get_object();
+    const std::string id = json_access::string_or(m, "id");
+    if (!is_plain_name(id)) continue;
+    m["fogReset"] = map_files_reset(slot_dir, id, kFog);
+    m["terrainReset"] = map_files_reset(slot_dir, id, kTerrainSuffixes);
+    m["extrusionReset"] = map_files_reset(slot_dir, id, kExtrusionSuffixes);
+  }
 }
 
 WorldResets::WorldResets(SaveSession& session) : session_(session) {}

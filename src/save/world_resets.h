@@ -5,7 +5,10 @@
 // rest; neither touches CompleteSave, the raw cache or any backup. Each holds
 // the slot's write lock while it writes.
 
+#include <filesystem>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "core/json.h"
 #include "save/save_session.h"
@@ -15,6 +18,18 @@ namespace haulvane::save {
 // The payload with its first 16 bytes kept and every later byte set to zero.
 // Throws std::runtime_error when the payload is shorter than 16 bytes.
 std::string reset_map_payload(std::string payload);
+
+// True when `slot_dir` holds at least one of map `map`'s files with these
+// suffixes and each one it holds reads as reset: an SSF1 container whose
+// payload is zero after its first 16 bytes. A file that cannot be read or
+// decoded counts as not reset.
+bool map_files_reset(const std::filesystem::path& slot_dir, std::string_view map,
+                     std::span<const std::string_view> suffixes);
+
+// The view's maps (the "maps" array of a save view) with, for each kind of
+// per-map file, whether the files the slot holds read as reset: "fogReset",
+// "terrainReset", "extrusionReset".
+void mark_reset_map_files(JsonObject& view, const std::filesystem::path& slot_dir);
 
 class WorldResets {
  public:
