@@ -18,6 +18,7 @@ import { chromium } from 'playwright-core';
 import { savesChecks } from './saves_checks.mjs';
 import { vehiclesChecks } from './vehicles_checks.mjs';
 import { vehicleBackupsChecks } from './vehicle_backups_checks.mjs';
+import { screensChecks } from './screens_checks.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const SOURCE_DIR = process.env.HAULVANE_SOURCE_DIR || path.resolve(HERE, '../..');
@@ -84,13 +85,21 @@ function withTimeout(promise, ms, what) {
 
 // ---------------------------------------------------------------- program
 
+// The file browser the program starts in these runs: one that fails at once,
+// as xdg-open does on a machine without a desktop, so that no run opens a
+// window and the page's answer to a failed opener can be checked.
+const FAILING_OPENER = '#!/bin/sh\necho "xdg-open: no method available for opening \'$1\'" >&2\nexit 3\n';
+
 // Runs the program with `args`; the first start also makes the run's temp folder,
 // which is HOME, LOCALAPPDATA and XDG_CACHE_HOME (so --demo installs inside it).
 async function startProgram(args = []) {
   ctx.tmp ??= fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), 'haulvane-e2e-')));
   const home = ctx.tmp;
+  const bin = path.join(home, 'bin');
+  fs.mkdirSync(bin, { recursive: true });
+  fs.writeFileSync(path.join(bin, 'xdg-open'), FAILING_OPENER, { mode: 0o755 });
   const child = spawn(EDITOR, ['--no-window', '--port', '0', '--resources', path.join(SOURCE_DIR, 'resources'), ...args], {
-    env: { ...process.env, HOME: home, LOCALAPPDATA: home, XDG_CACHE_HOME: path.join(home, 'cache') },
+    env: { ...process.env, HOME: home, LOCALAPPDATA: home, XDG_CACHE_HOME: path.join(home, 'cache'), PATH: `${bin}:${process.env.PATH}` },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   ctx.program = child;
@@ -268,6 +277,11 @@ const checks = [
     run: () => runNodeTests('events.test.mjs'),
   },
   {
+    name: 'page scripts: node unit tests of the shared forms (numbers, notification placement)',
+    needsBrowser: false,
+    run: () => runNodeTests('forms_model.test.mjs'),
+  },
+  {
     name: 'the program serves the page at / as UTF-8 HTML',
     async run() {
       const response = await ctx.page.goto(ctx.base);
@@ -398,17 +412,26 @@ const checks = [
       const input = form.getByLabel('Game pak file');
       const inputBox = await input.boundingBox();
 
-      // Keyboard only: type and press Enter.
-      await input.fill('C:\\x\\default_other.PAK');
-      await input.press('Enter');
+      // Keyboard only: type and press Enter. What the service would only call an
+      // invalid path, the page says in words, for the file the field asks for.
       const box = form.locator('.error-box');
-      await box.filter({ hasText: 'Invalid path' }).waitFor();
-      expectEqual(await input.getAttribute('aria-invalid'), 'true', 'input marked invalid');
+      expectEqual(await input.inputValue(), '', 'nothing to prefill without a game pak');
+      for (const [typed, said] of [
+        ['', 'Enter the path of the file default_other.pak'],
+        ['C:\\x\\default_other.PAK', 'The file name must end in “.pak” in small letters'],
+        [path.join(ctx.tmp, 'game copy'), 'Enter the path of the file default_other.pak itself, not of its folder'],
+      ]) {
+        await input.fill(typed);
+        await input.press('Enter');
+        await box.filter({ hasText: said }).waitFor();
+        expectEqual(await input.getAttribute('aria-invalid'), 'true', `input marked invalid for ${JSON.stringify(typed)}`);
+      }
 
       await input.fill(path.join(ctx.tmp, 'nowhere', 'default_other.pak'));
       await form.getByRole('button', { name: 'Set path' }).click();
       await box.filter({ hasText: 'File not found. If using Game Pass, the path may be different.' }).waitFor();
-      await box.getByText('Try: [YourDrive]:\\Games\\HaulVane\\Content\\paks\\client\\default', { exact: true }).waitFor();
+      // The service's advice names the folder; the page points at the file in it.
+      await box.getByText('Try: [YourDrive]:\\Games\\HaulVane\\Content\\paks\\client\\default\\default_other.pak', { exact: true }).waitFor();
       expectEqual(await box.count(), 1, 'error boxes in the form');
       expectEqual(await page.locator('.toast').count(), 0, 'notifications for a refusal shown in the card');
       const movedBox = await input.boundingBox();
@@ -426,10 +449,11 @@ const checks = [
       await card.screenshot({ path: path.join(SCREENS, 'home-install-set.png') });
       expect(fs.statSync(path.join(SCREENS, 'home-install-set.png')).size > 10_000, 'card screenshot looks empty');
 
-      // The service remembers it: a fresh page shows it as found.
+      // The service remembers it: a fresh page shows it as found, in the field too.
       await gotoHome();
       await page.waitForFunction(() => document.querySelector('#install-card .install-status')?.dataset.pakState === 'found');
       await card.locator('.install-section[data-part="pak"] .install-details').getByText(pak, { exact: true }).waitFor();
+      expectEqual(await input.inputValue(), pak, 'the field holds the game pak in use');
       await page.screenshot({ path: path.join(SCREENS, 'home-install-1200x800.png'), fullPage: true });
     },
   },
@@ -462,6 +486,32 @@ const checks = [
     },
   },
   {
+    name: 'a folder the file browser fails to open says so beside it and offers its path to copy',
+    async run() {
+      const page = ctx.page;
+      await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: new URL(ctx.base).origin });
+      await gotoHome();
+      ctx.expectedFailures.add('/api/open_folder');
+      const row = page.locator('#folders-card .folder-row[data-key="vehicle_backup_dir"]');
+      const folder = (await row.locator('.folder-path').textContent()).trim();
+      // The runs' file browser fails at once, as xdg-open does without a desktop.
+      const answered = page.waitForResponse((r) => r.url().endsWith('/api/open_folder'));
+      await row.getByRole('button', { name: /^Open / }).click();
+      const response = await answered;
+      expectEqual(response.status(), 500, 'status of open_folder when the opener fails');
+      expect(/no method available/.test((await response.json()).error), 'the opener’s own words in the answer');
+      const failure = row.locator('.folder-failure');
+      await failure.filter({ hasText: 'Vehicle backups could not be opened in the file browser.' }).filter({ hasText: 'no method available' }).waitFor();
+      expectEqual(await failure.getAttribute('role'), 'alert', 'role of the failure');
+      expectEqual(await page.locator('.toast-success').count(), 0, 'no success is claimed');
+      await failure.getByRole('button', { name: 'Copy path' }).click();
+      await page.locator('.toast').filter({ hasText: 'Path copied' }).waitFor();
+      expectEqual(await page.evaluate(() => navigator.clipboard.readText()), folder, 'the path copied');
+      await shot('home-open-failed-1200x800.png', page.locator('#folders-card'));
+      expect(await row.getByRole('button', { name: /^Open / }).isEnabled(), 'Open button enabled again after the failure');
+    },
+  },
+  {
     name: 'an error answer of the service is shown to the user (Open on a folder that is gone)',
     async run() {
       await gotoHome();
@@ -474,11 +524,7 @@ const checks = [
       await row.getByRole('button', { name: /^Open / }).click();
       const response = await answered;
       expectEqual(response.status(), 404, 'status of open_folder for a missing folder');
-      const alert = ctx.page.locator('.toast-error');
-      await alert.filter({ hasText: 'Folder not found' }).waitFor();
-      expectEqual(await alert.getAttribute('role'), 'alert', 'role of the error notification');
-      await alert.getByRole('button', { name: 'Dismiss' }).click();
-      await alert.waitFor({ state: 'detached' });
+      await row.locator('.folder-failure').filter({ hasText: 'Folder not found' }).waitFor();
       expect(await row.getByRole('button', { name: /^Open / }).isEnabled(), 'Open button enabled again after the failure');
     },
   },
@@ -704,7 +750,7 @@ const demoStart = {
   },
 };
 const harness = { ctx, expect, expectEqual, openArea, runNodeTests, horizontalOverflow, shot };
-checks.splice(checks.length - 1, 0, demoStart, ...savesChecks(harness), ...vehiclesChecks(harness), ...vehicleBackupsChecks(harness));
+checks.splice(checks.length - 1, 0, demoStart, ...savesChecks(harness), ...vehiclesChecks(harness), ...vehicleBackupsChecks(harness), ...screensChecks(harness));
 
 // ---------------------------------------------------------------- runner
 

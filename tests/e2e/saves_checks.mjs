@@ -53,6 +53,13 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
         await card.locator('.saves-folder-path').filter({ hasText: root }).waitFor();
         const listed = () => card.locator('.saves-slot').evaluateAll((buttons) => buttons.map((b) => b.dataset.slot));
         expectEqual(await listed(), ['SLOT_1', 'SLOT_2', 'SLOT_9'], 'slots of the demo’s save folder');
+        // Each slot's button says whose save it is, what it holds and when it was played.
+        const tile = card.locator('.saves-slot[data-slot="SLOT_1"]');
+        await tile.locator('.saves-slot-company').filter({ hasText: state.before.companyName }).waitFor();
+        await tile.getByText(`$${grouped(state.before.money)}`).waitFor();
+        await tile.getByText(/^Played \d{4}-\d\d-\d\d \d\d:\d\d$/).waitFor();
+        await card.locator('.saves-slot[data-slot="SLOT_9"]').getByText('The save cannot be read', { exact: true }).waitFor();
+        expectEqual(await card.locator('.saves-slot-open').count(), 0, 'no slot marked open yet');
         const input = card.locator('input[name="save_dir"]');
         await input.fill(path.join(ctx.tmp, 'no such folder'));
         await card.getByRole('button', { name: 'Use folder' }).click();
@@ -73,6 +80,11 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
         await box.locator('summary', { hasText: 'Details' }).click();
         expect((await box.locator('pre').textContent()).trim().length > 0, 'the trace is shown under Details');
         expectEqual(await page().locator('#saves-reset-card').isVisible(), false, 'world resets hidden for a slot that did not open');
+        // A slot is open: the folder card folds to one row, the open slot a mark.
+        await card.locator('.saves-folder-folded').waitFor();
+        expectEqual(await card.locator('.saves-folder-full').isVisible(), false, 'the folder form folded away');
+        const chip = card.locator('.saves-slot-chip[data-slot="SLOT_9"]');
+        expectEqual([await chip.getAttribute('aria-pressed'), await chip.evaluate((el) => el.classList.contains('is-open'))], ['true', true], 'open slot chip');
         await shot('saves-folder-1200x800.png');
       },
     },
@@ -104,7 +116,8 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
         expectEqual(await row('n_and_s_700s_tower_crane').count(), 0, 'blocked truck listed');
         const total = await rows.count();
         expectEqual(total, trucks.length, 'trucks listed');
-        await editor().getByRole('searchbox', { name: 'Search trucks' }).fill(picked.name);
+        const names = (await (await fetch(`${ctx.base}api/vehicle/names`)).json()).names;
+        await editor().getByRole('searchbox', { name: 'Search trucks' }).fill(names[picked.id] ?? picked.name);
         await p.waitForFunction((id) => {
           const shown = [...document.querySelectorAll('.saves-trucks-table tbody tr[data-truck]:not([hidden])')];
           return shown.length >= 1 && shown.length < 5 && shown.some((r) => r.dataset.truck === id);
@@ -114,7 +127,24 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
         const owned = await editor().locator('.saves-trucks-table tbody tr[data-truck]:not([hidden])').evaluateAll((r) => r.map((x) => x.dataset.truck));
         expectEqual(owned.sort(), trucks.filter((t) => t.count > 0).map((t) => t.id).sort(), 'owned trucks');
         expect(total > owned.length, 'the whole catalogue is listed');
-        const truckName = (await truck.locator('.saves-truck-title').textContent()).trim();
+        // The vehicle list's name where the manifest knows the truck; the change log keeps the save's own.
+        const shownName = (await truck.locator('.saves-truck-title').textContent()).trim();
+        expectEqual(shownName, names[picked.id] ?? picked.name, `name shown for ${picked.id}`);
+        const named = trucks.find((t) => names[t.id] && names[t.id] !== t.name);
+        expect(named, 'a demo truck whose manifest name differs from the save’s');
+        await row(named.id).locator('.saves-truck-title').getByText(names[named.id], { exact: true }).waitFor();
+
+        // An owned count the game cannot take: the reason beside it, no promise of what saving does.
+        await editor().getByRole('combobox', { name: 'Show' }).selectOption('all');
+        const lockedRow = row(locked.id);
+        await lockedRow.locator('input').fill('500');
+        await lockedRow.locator('.field-error').filter({ hasText: 'At most 99' }).waitFor();
+        expectEqual(await lockedRow.getByText('Unlocks on save').count(), 0, 'no pending lock text for an invalid count');
+        await editor().locator('.save-bar').getByText('1 value is not valid').waitFor();
+        expectEqual(await editor().getByRole('button', { name: 'Save changes' }).isDisabled(), true, 'Save unavailable');
+        await lockedRow.locator('input').fill('2');
+        await lockedRow.getByText('Unlocks on save', { exact: true }).waitFor();
+        await lockedRow.locator('input').fill(String(locked.count));
 
         // The edits: fewer copies than are deployed, a company, money and a difficulty option.
         const copies = picked.deployed - 1 || 1;
@@ -123,7 +153,10 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
         await shot('saves-trucks-1200x800.png', editor());
         await tab('General').click();
         await field('companyName').fill('Southbound Logistics');
-        await field('money').fill('1250000');
+        // Numbers typed in any grouping; a decimal comma is no whole number.
+        await field('money').fill('1,5');
+        await editor().locator('.field').filter({ has: p.locator('input[name="money"]') }).locator('.field-error').filter({ hasText: 'Enter a whole number' }).waitFor();
+        await field('money').fill('1.250.000');
         await field('money').blur();
         expectEqual(await field('money').inputValue(), '1,250,000', 'money grouped after leaving the field');
         await tab('Difficulty').click();
@@ -149,6 +182,15 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
         await dialog.getByRole('button', { name: 'Keep editing' }).click();
         await dialog.waitFor({ state: 'detached' });
         expectEqual(await p.evaluate(() => location.hash), '#/saves/SLOT_1', 'hash after keeping the edits');
+        // The browser's Back button and a changed address ask the same.
+        await p.goBack();
+        await dialog.waitFor();
+        await dialog.getByRole('button', { name: 'Keep editing' }).click();
+        await dialog.waitFor({ state: 'detached' });
+        await p.evaluate(() => { location.hash = '#/vehicles'; });
+        await dialog.getByRole('button', { name: 'Keep editing' }).click();
+        await dialog.waitFor({ state: 'detached' });
+        expectEqual(await p.evaluate(() => location.hash), '#/saves/SLOT_1', 'hash after Back and a typed address');
         await tab('General').click();
         expectEqual(await field('money').inputValue(), '1,250,000', 'money kept');
 
@@ -182,12 +224,27 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
           ['Company Name', before.companyName, 'Southbound Logistics', 'General'],
           ['Money', `$${grouped(before.money)}`, '$1,250,000', 'General'],
           ['Difficulty: Bridge Costs', bridgeFrom, bridgeTo, 'Difficulty'],
-          [`Truck owned: ${truckName}`, String(picked.count), String(copies), 'Trucks'],
+          [`Truck owned: ${picked.name}`, String(picked.count), String(copies), 'Trucks'],
         ], 'change log rows');
         state.entries = log.length;
         state.backupName = (await result.locator('.save-result-backup .mono').textContent()).trim();
         expect(AUTO_BACKUP.test(state.backupName), `backup name ${state.backupName}`);
-        await p.locator('.toast-success').filter({ hasText: 'SLOT_1 saved' }).waitFor();
+        const toast = p.locator('.toast-success').filter({ hasText: 'SLOT_1 saved' });
+        await toast.waitFor();
+        // The notification never lies over the save bar (the bar of the slot loaded again).
+        await editor().locator('.save-bar').getByText('No unsaved changes', { exact: true }).waitFor();
+        const covered = () => p.evaluate(() => {
+          const t = document.querySelector('.toast-success')?.getBoundingClientRect();
+          const b = document.querySelector('#saves-editor .save-bar')?.getBoundingClientRect();
+          if (!t || !b) return null;
+          const apart = t.bottom <= b.top || b.bottom <= t.top || t.right <= b.left || b.right <= t.left;
+          return apart ? false : { toast: [t.left, t.top, t.right, t.bottom], bar: [b.left, b.top, b.right, b.bottom] };
+        });
+        await p.waitForFunction(() => !!document.querySelector('.toast-success') && !!document.querySelector('#saves-editor .save-bar'));
+        // Two frames for the notification to take its place.
+        await p.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+        const overlap = await covered();
+        expect(overlap === false, `the notification covers the save bar: ${JSON.stringify(overlap)}`);
         await shot('saves-saved-1200x800.png');
 
         // Loaded again from the program: the new values, nothing unsaved.
@@ -220,7 +277,7 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
         const item = list.locator(`.saves-backup[data-name="${state.backupName}"]`);
         await item.waitFor();
         expectEqual(await item.getAttribute('data-kind'), 'auto', 'kind of the save backup');
-        await item.getByText('Auto', { exact: true }).waitFor();
+        await item.getByText('Before a save', { exact: true }).waitFor();
         // The summary is of the save as it was before.
         const before = state.before;
         await item.locator('.saves-backup-summary').filter({ hasText: before.companyName }).filter({ hasText: `$${grouped(before.money)}` }).waitFor();
@@ -242,16 +299,23 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
         dialog = p.getByRole('dialog', { name: 'Restore SLOT_1 from this backup?' });
         await dialog.getByRole('button', { name: 'Restore' }).click();
         await list.locator('.notice').filter({ hasText: `SLOT_1 was restored from ${state.backupName}` }).waitFor();
-        await editor().locator('.notice').filter({ hasText: 'has been loaded again' }).waitFor();
+        const reloaded = editor().locator('.notice').filter({ hasText: 'has been loaded again' });
+        await reloaded.waitFor();
         await field('money').waitFor();
         expectEqual(await field('money').inputValue(), grouped(before.money), 'money after the restore');
         expectEqual(await field('companyName').inputValue(), before.companyName, 'company after the restore');
         expectEqual(readCompleteSave(slot1()).SslValue.money, before.money, 'money on disk after the restore');
         const pre = list.locator('.saves-backup[data-name^="SLOT_1_"][data-name$="_prerestore"]');
         await pre.waitFor();
-        expectEqual(await pre.getAttribute('data-kind'), 'manual', 'kind of the pre-restore backup');
+        expectEqual(await pre.getAttribute('data-kind'), 'manual', 'kind of the pre-restore backup in the answer');
+        await pre.getByText('Before a restore', { exact: true }).waitFor();
+        // Newest first by the time in the names, whatever the folders' times say.
+        const order = await list.locator('.saves-backup').evaluateAll((items) => items.map((i) => i.dataset.name.split('_').slice(2, 4).join('_')));
+        expectEqual(order, [...order].sort().reverse(), 'backups newest first');
         // The program's copy was dropped by the restore; the screen loaded the slot again, so saving works.
         await field('xp').fill(String(before.xp + 1));
+        // The notice described the slot as loaded; an edit ends that.
+        await reloaded.waitFor({ state: 'detached' });
         await editor().getByRole('button', { name: 'Save changes' }).click();
         await editor().locator('.save-result').filter({ hasText: 'SLOT_1 saved' }).waitFor();
         expectEqual(readCompleteSave(slot1()).SslValue.xp, before.xp + 1, 'xp saved after the restore');
@@ -273,16 +337,27 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
         const untouched = fs.readFileSync(fogFile(MAP1));
         expect(original.subarray(16).some((b) => b !== 0), 'the fog to clear is not empty');
 
+        const marks = (scope) => scope.locator('.saves-file-mark').evaluateAll((m) => m.map((x) => x.textContent));
+        const mapRow = () => editor().locator(`.saves-maps-table tr[data-map="${MAP2}"]`);
+        await tab('Maps').click();
+        expect((await marks(mapRow())).includes('Explored'), 'the map to reset reads as explored');
+        const why = card.locator('.saves-reset-why');
+        await why.getByText('Choose the maps to reset first.').waitFor();
         await card.getByRole('checkbox', { name: MAP2_LABEL }).check();
-        await card.getByRole('button', { name: 'Clear fog of war' }).click();
-        const dialog = p.getByRole('dialog', { name: `Clear fog of war on ${MAP2_LABEL}?` });
-        await dialog.getByRole('button', { name: 'Clear fog of war' }).click();
+        await why.waitFor({ state: 'hidden' });
+        await card.getByRole('button', { name: 'Reset fog of war (the map is unexplored again)' }).click();
+        const dialog = p.getByRole('dialog', { name: `Reset fog of war on ${MAP2_LABEL}?` });
+        await dialog.getByText(`In SLOT_1, ${MAP2_LABEL}: the map is unexplored again.`, { exact: false }).waitFor();
+        await dialog.getByRole('button', { name: 'Reset fog of war' }).click();
         const results = card.locator('.saves-reset-results');
-        await results.locator('.saves-reset-done').filter({ hasText: 'Fog cleared on:' }).waitFor();
-        expectEqual(await results.locator('.saves-reset-names li').evaluateAll((li) => li.map((x) => x.textContent)), [MAP2_LABEL], 'maps cleared');
+        await results.locator('.saves-reset-done').filter({ hasText: `Fog of war reset on ${MAP2_LABEL} in SLOT_1: the map is unexplored again.` }).waitFor();
+        await p.locator('.toast-success').filter({ hasText: `Fog of war reset on ${MAP2_LABEL}` }).waitFor();
         const backupName = (await results.locator('.mono').first().textContent()).trim();
-        expect(/^SLOT_1_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d$/.test(backupName), `manual backup name ${backupName}`);
-        expectEqual(await changeRows(results), [[`Fog cleared (${MAP2_LABEL})`, 'Fogged', 'Cleared', 'Maps']], 'recorded entries');
+        expect(/^SLOT_1_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_prereset$/.test(backupName), `backup name ${backupName}`);
+        expectEqual(await changeRows(results), [[`Fog of war reset (${MAP2_LABEL})`, 'Explored', 'Unexplored', 'Maps']], 'recorded entries');
+        // The map's marks follow at once, in the slot's Maps and in the card.
+        expectEqual((await marks(mapRow())).filter((m) => m === 'Explored' || m === 'Unexplored'), ['Unexplored'], 'the Maps tab after the reset');
+        expectEqual((await marks(card.locator(`.saves-reset-map[data-map="${MAP2}"]`))).includes('Unexplored'), true, 'the card after the reset');
 
         const cleared = decodeSsf1Raw(fs.readFileSync(fogFile(MAP2)));
         expectEqual(cleared.length, original.length, 'payload length after clearing');
@@ -296,11 +371,16 @@ export function savesChecks({ ctx, expect, expectEqual, openArea, runNodeTests, 
         await p.waitForFunction(({ name, field }) => {
           const rows = document.querySelectorAll(`#saves-backups-card .saves-backup[data-name="${name}"] .changelog-table tbody tr`);
           return rows.length > 0 && rows[rows.length - 1].querySelector('.changelog-field').textContent === field;
-        }, { name: backupName, field: `Fog cleared (${MAP2_LABEL})` });
+        }, { name: backupName, field: `Fog of war reset (${MAP2_LABEL})` });
         await item.locator('summary').filter({ hasText: /^Change log · \d+ entr/ }).click();
         const stored = await changeRows(item);
-        expectEqual(stored, [[`Fog cleared (${MAP2_LABEL})`, 'Fogged', 'Cleared', 'Maps']], 'the manual backup’s change log');
+        expectEqual(stored, [[`Fog of war reset (${MAP2_LABEL})`, 'Explored', 'Unexplored', 'Maps']], 'the reset backup’s change log');
+        await item.getByText('Before a world reset', { exact: true }).waitFor();
         await shot('saves-world-reset.png', card);
+        // Loaded again from the files, the map still reads as unexplored.
+        await editor().getByRole('button', { name: 'Reload' }).click();
+        await tab('Maps').click();
+        await mapRow().locator('.saves-file-mark.is-reset').getByText('Unexplored').waitFor();
       },
     },
     {

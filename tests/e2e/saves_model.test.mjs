@@ -11,8 +11,12 @@ import {
   formatMoney,
   lockEditable,
   parseWhole,
+  backupKind,
   resetChangeEntries,
   sameState,
+  sortBackups,
+  truckName,
+  worldMarks,
   splitMapFile,
   statLabel,
   cloneState,
@@ -66,7 +70,11 @@ test('numbers are shown with digit grouping and read back with or without it', (
     ['+7', 7],
     ['-0', 0],
     ['12.5', null],
-    ['1e6', null],
+    ['1,5', null],
+    ['5,000,000', 5000000],
+    ['5.000.000', 5000000],
+    ["5'000'000", 5000000],
+    ['1e6', 1000000],
     ['', null],
     ['abc', null],
     ['9007199254740993', null],
@@ -156,8 +164,8 @@ test('trucks filter by edited count, lock, extra content and every search word',
 
 test('world resets give one change-log entry per map and kind', () => {
   assert.deepEqual(resetChangeEntries('fog', [M1, 'rb_map_99'], LABELS), [
-    { field: 'Fog cleared (Map 1 · Storm Preparation)', from: 'Fogged', to: 'Cleared', category: 'maps' },
-    { field: 'Fog cleared (rb_map_99)', from: 'Fogged', to: 'Cleared', category: 'maps' },
+    { field: 'Fog of war reset (Map 1 · Storm Preparation)', from: 'Explored', to: 'Unexplored', category: 'maps' },
+    { field: 'Fog of war reset (rb_map_99)', from: 'Explored', to: 'Unexplored', category: 'maps' },
   ]);
   const files = [`${M1}_terraforming`, `${M1}_terrain_deform`, `${M1}_terraforming_tile_grid`, `${M2}_terraforming_tile_grid`];
   assert.deepEqual(resetChangeEntries('terrain', files, LABELS).map((e) => e.field), [
@@ -165,7 +173,7 @@ test('world resets give one change-log entry per map and kind', () => {
     'Terrain reset (Map 2 · Storm Aftermath)',
   ]);
   assert.deepEqual(resetChangeEntries('extrusion', [`${M2}_extrusion_tile_grid`, `${M2}_extrusion`], LABELS), [
-    { field: 'Extrusion reset (Map 2 · Storm Aftermath)', from: 'Extruded', to: 'Reset', category: 'maps' },
+    { field: 'Extrusion reset (Map 2 · Storm Aftermath)', from: 'Raised', to: 'As the map started', category: 'maps' },
   ]);
   assert.deepEqual(splitMapFile(`${M1}_extrusion_tile_grid`), { mapId: M1, kind: 'extrusion' });
   assert.equal(splitMapFile('CompleteSave'), null);
@@ -175,4 +183,42 @@ test('statistic labels read as words', () => {
   assert.equal(statLabel('totalSunkenTruck'), 'Trucks sunk');
   assert.equal(statLabel('averageConvoySpeed'), 'Average convoy speed');
   assert.equal(statLabel('maxAIConvoys'), 'Max AI convoys');
+});
+
+test('backups go newest first by the time in their names, each labelled by what made it', () => {
+  const b = (name, ts, changes) => ({ name, ts, changelog: changes ? { changes } : null });
+  const listed = [
+    b('SLOT_1_2025-03-01_15-57-13_prerestore', '2025-03-01 15:57:13'),
+    b('SLOT_1_2025-03-01_15-56-21', '2025-03-01 15:56:21'),
+    b('SLOT_1_2025-03-01_15-56-37_auto', '2025-03-01 15:56:37', [{ field: 'Money' }]),
+    b('SLOT_2_2025-03-01_15-58-00_prereset', '2025-03-01 15:58:00'),
+    b('SLOT_1_2025-02-01_09-00-00', '2025-02-01 09:00:00', [{ field: 'Fog of war reset (Map 1)' }]),
+    b('oldsave', '2024-12-24 18:00:00'),
+    b('SLOT_1_2025-03-01_16-00-00_weird', '2025-03-01 16:00:00'),
+  ];
+  assert.deepEqual(sortBackups(listed).map((x) => [x.ts.slice(11), backupKind(x).label]), [
+    ['16:00:00', 'Backed up by you'],
+    ['15:58:00', 'Before a world reset'],
+    ['15:57:13', 'Before a restore'],
+    ['15:56:37', 'Before a save'],
+    ['15:56:21', 'Backed up by you'],
+    // Made before a reset before those had their own name: its change log says so.
+    ['09:00:00', 'Before a world reset'],
+    ['18:00:00', 'From the game’s old backups'],
+  ]);
+  assert.deepEqual(sortBackups(null), []);
+});
+
+test('trucks take the vehicle list’s names where the manifest knows them', () => {
+  const names = { don_72_malamute_scout_trailer_new: 'Don 72 Malamute Scout with Trailer' };
+  assert.equal(truckName({ id: 'don_72_malamute_scout_trailer_new', name: 'Don 72Malamute Scout Trailer (New)' }, names), 'Don 72 Malamute Scout with Trailer');
+  assert.equal(truckName({ id: 'tuz_119_lynx', name: 'Tuz 119Lynx' }, names), 'Tuz 119Lynx');
+  assert.equal(truckName({ id: 'x', name: 'X' }, undefined), 'X');
+});
+
+test('a map’s world marks say what the player did, and what a reset left', () => {
+  const marks = (m) => worldMarks(m).map((x) => x.text);
+  assert.deepEqual(marks({ fogFileExists: true, terrainFileExists: true, extrusionFileExists: true }), ['Explored', 'Ground changed', 'Raised ground']);
+  assert.deepEqual(marks({ fogFileExists: true, fogReset: true, terrainFileExists: true, terrainReset: true }), ['Unexplored']);
+  assert.deepEqual(marks({}), []);
 });

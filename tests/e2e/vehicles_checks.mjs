@@ -16,6 +16,8 @@ const AUTO_BACKUP = (vid) => new RegExp(`^${vid}_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d
 // Copies of the demo's vehicle folders in the big archive: enough vehicles that
 // a scan or refresh is still running when Cancel reaches the service.
 const COPIES = 150;
+// Numbers as every screen shows them.
+const shown = (n) => n.toLocaleString('en-US', { maximumFractionDigits: 20 });
 
 // The entries of a ZIP archive (stored or deflated), in directory order.
 function readZip(buf) {
@@ -153,6 +155,9 @@ export function vehiclesChecks({ ctx, expect, expectEqual, openArea, runNodeTest
         const first = pakCard.locator('.veh-scan-first');
         await first.getByText('Scan the game archive first.').waitFor();
         await listCard().getByText('No vehicles yet', { exact: true }).waitFor();
+        // One way to scan, and no search box with nothing to search.
+        expectEqual(await page().getByRole('button', { name: 'Scan game archive', exact: true }).count(), 1, 'scan buttons before the first scan');
+        expectEqual(await listCard().getByRole('searchbox').count(), 0, 'search boxes before the first scan');
         expectEqual((await api('/api/vehicle/list')).body, { vehicles: [] }, 'list of the fresh install');
         await shot('vehicles-fresh-1200x800.png');
 
@@ -165,6 +170,7 @@ export function vehiclesChecks({ ctx, expect, expectEqual, openArea, runNodeTest
           await page().locator('#veh-pak-card').getByText(big.file, { exact: true }).waitFor();
           scan = await runCancelled('Scan game archive');
           expectEqual(scan.state, 'cancelled', `state of the cancelled scan (${scan.text})`);
+          await page().locator('#veh-operation .progress-title').getByText('Scan cancelled', { exact: true }).waitFor();
           const [, done, of] = (scan.text.match(/^Cancelled after (\d+) of (\d+)$/) ?? []).map(Number);
           expect(of >= big.vehicles / 2 && done < of, `cancelled scan text ${scan.text}`);
           await page().locator('#veh-operation .progress-cancel').waitFor({ state: 'hidden' });
@@ -172,7 +178,7 @@ export function vehiclesChecks({ ctx, expect, expectEqual, openArea, runNodeTest
           expectEqual((await api('/api/vehicle/list')).body, { vehicles: [] }, 'list after the cancelled scan');
           await shot('vehicles-scan-cancelled-1200x800.png');
 
-          const refresh = await runCancelled('Refresh caches');
+          const refresh = await runCancelled('Read vehicles again');
           expectEqual(refresh.state, 'cancelled', `state of the cancelled refresh (${refresh.text})`);
           const [, read, total] = (refresh.text.match(/^Cancelled after (\d+) of (\d+)$/) ?? []).map(Number);
           expect(total >= big.vehicles / 2 && read < total, `cancelled refresh text ${refresh.text}`);
@@ -197,6 +203,8 @@ export function vehiclesChecks({ ctx, expect, expectEqual, openArea, runNodeTest
         const panel = page().locator('#veh-operation .progress');
         await page().waitForFunction(() => ['done', 'cancelled', 'error'].includes(document.querySelector('#veh-operation .progress')?.dataset.state));
         expectEqual(await panel.getAttribute('data-state'), 'done', 'state of the scan');
+        // The panel ends with the state it describes.
+        expectEqual((await panel.locator('.progress-title').textContent()).trim(), 'Game archive scanned', 'title of the finished scan');
         const list = (await api('/api/vehicle/list')).body.vehicles;
         state.vehicles = list;
         expect(list.length >= 20, `the demo has its vehicles (${list.length})`);
@@ -216,7 +224,8 @@ export function vehiclesChecks({ ctx, expect, expectEqual, openArea, runNodeTest
         for (const v of list.slice(0, 6)) {
           const tile = listCard().locator(`.veh-tile[data-vid="${v.id}"]`);
           expectEqual((await tile.locator('.veh-tile-name').textContent()), v.name, `name of ${v.id}`);
-          expectEqual(await tile.getByText('New', { exact: true }).count(), v.isNew ? 1 : 0, `new mark of ${v.id}`);
+          // No defaults came with the editor here, so "new" says nothing and is not shown.
+          expectEqual(await tile.getByText('Found by scan', { exact: true }).count(), 0, `new mark of ${v.id}`);
           expectEqual(await tile.getByText('Not in catalogue', { exact: true }).count(), v.known ? 0 : 1, `catalogue mark of ${v.id}`);
         }
         await shot('vehicles-list-1200x800.png');
@@ -230,10 +239,11 @@ export function vehiclesChecks({ ctx, expect, expectEqual, openArea, runNodeTest
         await listCard().getByText('No vehicle matches the search.').waitFor();
         await searchBox.fill('');
 
-        // Refresh to done reads every vehicle.
-        await page().getByRole('button', { name: 'Refresh caches', exact: true }).click();
+        // Reading again to done reads every vehicle.
+        await page().getByRole('button', { name: 'Read vehicles again', exact: true }).click();
         await page().locator('#veh-operation .progress[data-state="done"]').waitFor();
         expectEqual((await page().locator('#veh-operation .progress-status').textContent()).trim(), `${list.length} vehicles read`, 'refresh summary');
+        expectEqual((await page().locator('#veh-operation .progress-title').textContent()).trim(), 'Vehicles read again', 'title of the finished reading');
       },
     },
     {
@@ -259,8 +269,12 @@ export function vehiclesChecks({ ctx, expect, expectEqual, openArea, runNodeTest
         await listCard().locator(`.veh-tile[data-vid="${vid}"]`).click();
         await p.waitForFunction((id) => location.hash === `#/vehicles/${id}`, vid);
         await input('main', TORQUE).waitFor();
-        expectEqual(await input('main', TORQUE).inputValue(), String(answer.engine.torque), 'torque shown');
-        expectEqual(await editor().locator('.veh-title').textContent(), state.vehicles.find((v) => v.id === vid).name, 'vehicle name');
+        expectEqual(await input('main', TORQUE).inputValue(), shown(answer.engine.torque), 'torque shown');
+        const name = state.vehicles.find((v) => v.id === vid).name;
+        state.name = name;
+        expectEqual(await editor().locator('.veh-title').textContent(), name, 'vehicle name');
+        const summary = editor().locator('.veh-summary');
+        await summary.getByText('All values as by default').waitFor();
         // Every value the service gives a dot path for is shown at that path.
         const shownPaths = await editor().locator('[data-scope="main"][data-path]').evaluateAll((els) => els.map((e) => e.dataset.path));
         const missing = Object.keys(answer.configExportMain).filter((k) => !shownPaths.includes(k));
@@ -269,9 +283,12 @@ export function vehiclesChecks({ ctx, expect, expectEqual, openArea, runNodeTest
 
         state.torque = answer.engine.torque + 12345;
         await input('main', TORQUE).fill(`${state.torque}`);
+        // The header follows the edits before they are saved.
+        await summary.getByText('1 value differs from the defaults').waitFor();
+        await summary.getByText('(with your unsaved changes)').waitFor();
         await tab('Wheels').click();
         const wheelInput = editor().locator(`input[data-wheel="${wheel.name}"][name="${wheel.path}"]`);
-        expectEqual(await wheelInput.inputValue(), String(wheel.value), `${wheel.path} of wheel ${wheel.name}`);
+        expectEqual(await wheelInput.inputValue(), shown(wheel.value), `${wheel.path} of wheel ${wheel.name}`);
         state.radius = Number((wheel.value + 0.05).toFixed(3));
         await wheelInput.fill(state.radius.toFixed(3));
         await bar().getByText('Unsaved changes', { exact: true }).waitFor();
@@ -288,12 +305,19 @@ export function vehiclesChecks({ ctx, expect, expectEqual, openArea, runNodeTest
         await dialog.getByRole('button', { name: 'Keep editing' }).click();
         await dialog.waitFor({ state: 'detached' });
         expectEqual(await p.evaluate(() => location.hash), `#/vehicles/${vid}`, 'hash after keeping the edits');
+        // Back to the list with the browser's button asks the same, naming the vehicle.
+        await p.goBack();
+        await dialog.getByText(`${name} has changes that are not saved.`, { exact: false }).waitFor();
+        await dialog.getByRole('button', { name: 'Keep editing' }).click();
+        await dialog.waitFor({ state: 'detached' });
+        expectEqual(await p.evaluate(() => location.hash), `#/vehicles/${vid}`, 'hash after Back and keeping the edits');
+        await bar().getByText('2 values changed', { exact: true }).waitFor();
 
-        const backup = bar().getByRole('checkbox', { name: 'Back up first' });
-        expectEqual(await backup.isChecked(), true, 'back up first is on by default');
+        const backup = bar().getByRole('checkbox', { name: 'Back up before saving' });
+        expectEqual(await backup.isChecked(), true, 'back up before saving is on by default');
         const requested = p.waitForRequest((r) => r.url().endsWith(`/api/vehicle/save/${vid}`));
         const answered = p.waitForResponse((r) => r.url().endsWith(`/api/vehicle/save/${vid}`));
-        await bar().getByRole('button', { name: 'Save', exact: true }).click();
+        await bar().getByRole('button', { name: 'Save changes', exact: true }).click();
         expectEqual((await requested).postDataJSON(), {
           changes: { [TORQUE]: state.torque },
           wheelChanges: { [wheel.name]: { [wheel.path]: state.radius } },
@@ -301,9 +325,19 @@ export function vehiclesChecks({ ctx, expect, expectEqual, openArea, runNodeTest
         }, 'save request');
         const saved = await (await answered).json();
         expect(new RegExp(`^Saved ${vid} \\(\\d+ files\\)$`).test(saved.message), `save message ${saved.message}`);
-        await editor().locator('.save-result-title').filter({ hasText: saved.message }).waitFor();
+        // Said in the vehicle's name, with what changed as a table.
+        const result = editor().locator('.save-result');
+        await result.locator('.save-result-title').getByText(`${name} saved · 2 changes`, { exact: true }).waitFor();
+        const unit = { radius: ' m', width: ' m', mass: ' kg' }[wheel.path.split('.').pop()];
+        const label = { radius: 'Radius', width: 'Width', mass: 'Mass' }[wheel.path.split('.').pop()];
+        const rows = await result.locator('.changelog-table tbody tr').evaluateAll((trs) =>
+          trs.map((r) => [...r.querySelectorAll('td')].filter((td) => !td.classList.contains('changelog-arrow')).map((td) => td.textContent.trim())));
+        expectEqual(rows, [
+          ['Torque', `${shown(answer.engine.torque)} N·m`, `${shown(state.torque)} N·m`, 'Engine & drivetrain'],
+          [label, `${shown(wheel.value)}${unit}`, `${shown(state.radius)}${unit}`, `Wheel ${wheel.name}`],
+        ], 'the table of what changed');
         await bar().getByText('No unsaved changes', { exact: true }).waitFor();
-        expectEqual(await input('main', TORQUE).inputValue(), String(state.torque), 'torque after the save');
+        expectEqual(await input('main', TORQUE).inputValue(), shown(state.torque), 'torque after the save');
         await shot('vehicles-saved-1200x800.png');
 
         // The backup entry holds the old and new values.
@@ -318,11 +352,18 @@ export function vehiclesChecks({ ctx, expect, expectEqual, openArea, runNodeTest
         await p.goto('about:blank');
         await p.goto(`${ctx.base}#/vehicles/${vid}`);
         await input('main', TORQUE).waitFor();
-        expectEqual(await input('main', TORQUE).inputValue(), String(state.torque), 'torque on a fresh page');
+        expectEqual(await input('main', TORQUE).inputValue(), shown(state.torque), 'torque on a fresh page');
         await tab('Wheels').click();
-        expectEqual(await editor().locator(`input[data-wheel="${wheel.name}"][name="${wheel.path}"]`).inputValue(), String(state.radius), 'wheel value on a fresh page');
+        expectEqual(await editor().locator(`input[data-wheel="${wheel.name}"][name="${wheel.path}"]`).inputValue(), shown(state.radius), 'wheel value on a fresh page');
         const reloaded = (await api(`/api/vehicle/load/${vid}`)).body;
         expectEqual([reloaded.engine.torque, reloaded.configExportWheels[wheel.name][wheel.path]], [state.torque, state.radius], 'values the service reads back');
+
+        // The list marks the vehicle as edited, with how many of its values differ.
+        await openList();
+        await listCard().locator(`.veh-tile[data-vid="${vid}"]`).getByText('Edited · 2', { exact: true }).waitFor();
+        await page().locator('#veh-pak-card').getByText('1 edited', { exact: false }).waitFor();
+        await page().goto(`${ctx.base}#/vehicles/${vid}`);
+        await input('main', TORQUE).waitFor();
       },
     },
     {
@@ -332,12 +373,43 @@ export function vehiclesChecks({ ctx, expect, expectEqual, openArea, runNodeTest
         expect(state.vid, 'no vehicle was opened by the check before');
         await tab('Engine & drivetrain').click();
         const torque = input('main', TORQUE);
-        await torque.fill('12,5');
-        await editor().locator(`[data-path="${TORQUE}"] .field-error`).filter({ hasText: 'Use a period for decimals' }).waitFor();
-        expectEqual(await torque.getAttribute('aria-invalid'), 'true', 'torque marked invalid');
-        await bar().getByText('Check the marked fields', { exact: true }).waitFor();
-        expectEqual(await bar().getByRole('button', { name: 'Save', exact: true }).isDisabled(), true, 'save disabled with a bad value');
+        const reason = editor().locator(`[data-path="${TORQUE}"] .field-note`);
+        const save = bar().getByRole('button', { name: 'Save changes', exact: true });
+        // What the game cannot take is refused, with the reason beside the field.
+        for (const [typed, said] of [['-5000', 'Torque cannot be negative'], ['12,5,0', 'Check the digit grouping']]) {
+          await torque.fill(typed);
+          await reason.filter({ hasText: said }).waitFor();
+          expectEqual([await reason.evaluate((n) => n.classList.contains('field-error')), await torque.getAttribute('aria-invalid')], [true, 'true'], `${typed} refused`);
+          await bar().getByText('Check the marked fields', { exact: true }).waitFor();
+          expectEqual(await save.isDisabled(), true, `save unavailable with ${typed}`);
+        }
+        // Far outside what the game's vehicles use: allowed, after a visible warning.
+        await torque.fill('1e9');
+        await reason.filter({ hasText: /^Unusual value: the game’s vehicles use [\d,]+ to [\d,]+ N·m$/ }).waitFor();
+        expectEqual(await reason.evaluate((n) => n.classList.contains('field-warning')), true, 'a warning, not an error');
+        await bar().getByText('1 unusual value', { exact: true }).waitFor();
+        expectEqual(await save.isDisabled(), false, 'an unusual value can be saved');
+        await shot('vehicles-limits-1200x800.png', editor());
         await torque.fill(String(state.torque));
+        await bar().getByText('No unsaved changes', { exact: true }).waitFor();
+        expectEqual(await reason.textContent(), '', 'no reason for a usual value');
+
+        // A setting of fixed codes is a choice list of readable labels, the code shown small.
+        const awd = editor().locator('select[name="properties.prop_truck_gearbox_controller.awdMode"]');
+        const loadedCode = state.answer.drivetrain.awdMode;
+        expectEqual(await awd.inputValue(), loadedCode, 'the code the file holds');
+        const options = await awd.locator('option').evaluateAll((o) => o.map((x) => [x.value, x.textContent]));
+        const codes = (await api('/api/vehicle/value_ranges')).body.choices['properties.prop_truck_gearbox_controller.awdMode'];
+        expectEqual(options.map(([v]) => v).sort(), [...new Set([...codes, loadedCode])].sort(), 'the codes the game’s vehicles use');
+        expect(options.some(([v, l]) => v === 'AWD_ON' && l === 'Always on'), `readable labels ${JSON.stringify(options)}`);
+        const code = editor().locator('.veh-field[data-path="properties.prop_truck_gearbox_controller.awdMode"] .choice-code');
+        expectEqual(await code.textContent(), loadedCode, 'the chosen code beside the list');
+        const other = options.find(([v]) => v !== loadedCode);
+        await awd.selectOption(other[0]);
+        expectEqual(await code.textContent(), other[0], 'the code follows the choice');
+        await bar().getByText('1 value changed', { exact: true }).waitFor();
+        await bar().getByRole('button', { name: 'Discard changes' }).click();
+        await page().getByRole('dialog').getByRole('button', { name: 'Discard changes' }).click();
         await bar().getByText('No unsaved changes', { exact: true }).waitFor();
 
         ctx.expectedFailures.add('/api/vehicle/load/no_such_truck');

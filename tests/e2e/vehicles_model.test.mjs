@@ -11,12 +11,16 @@ import {
   defaultsByPath,
   fieldsByTab,
   groupVehicles,
+  judgeValue,
   parseInput,
+  slotPositions,
   storedForm,
+  usualRange,
   vehicleFields,
   vehicleMarks,
   wheelDefaultsByPath,
 } from '../../resources/assets/js/views/vehicles/model.js';
+import { codeLabel, hardLimit } from '../../resources/assets/js/views/vehicles/labels.js';
 
 const RB = 'properties.prop_truck_rb.';
 const GB = `${RB}gearbox.params.`;
@@ -56,16 +60,20 @@ test('the list groups vehicles by category in list order, by name inside, and fi
   assert.deepEqual(groupVehicles(null), []);
 });
 
-test('a vehicle is marked new when the shipped defaults lack it, and warned about when the game catalogue does not know it', () => {
+test('a vehicle is marked edited with its count, found by the scan only when defaults came with the editor, and warned about when the game catalogue does not know it', () => {
   const cases = [
-    [{ isNew: false, known: true }, []],
-    [{ isNew: true, known: true }, ['New']],
-    [{ isNew: false, known: false }, ['Not in catalogue']],
-    [{ isNew: true, known: false }, ['New', 'Not in catalogue']],
-    [{}, []],
-    [null, []],
+    [{ isNew: false, known: true }, {}, []],
+    [{ isNew: true, known: true }, { bundledCount: 40 }, ['Found by scan']],
+    // No defaults came with the editor: every vehicle is "new", so none is marked.
+    [{ isNew: true, known: true }, { bundledCount: 0 }, []],
+    [{ isNew: false, known: false }, {}, ['Not in catalogue']],
+    [{ isNew: true, known: false }, { edited: 3, bundledCount: 1 }, ['Edited · 3', 'Found by scan', 'Not in catalogue']],
+    [{ isNew: false, known: true }, { edited: 1 }, ['Edited · 1']],
+    [{}, {}, []],
+    [null, { edited: 0 }, []],
   ];
-  for (const [vehicle, marks] of cases) assert.deepEqual(vehicleMarks(vehicle).map((m) => m.text), marks, JSON.stringify(vehicle));
+  for (const [vehicle, facts, marks] of cases) assert.deepEqual(vehicleMarks(vehicle, facts).map((m) => m.text), marks, JSON.stringify([vehicle, facts]));
+  assert.equal(vehicleMarks({}, { edited: 2 })[0].title, '2 values differ from this vehicle’s defaults');
 });
 
 test('typed text is read back as the value the game file gets, or refused with a reason', () => {
@@ -79,6 +87,12 @@ test('typed text is read back as the value the game file gets, or refused with a
     ['number', '2.5E-3', 0.0025],
     ['number', '-0', 0],
     ['number', '1 000', 1000],
+    // As every screen reads numbers: grouping ignored, one comma for decimals.
+    ['number', '1,5', 1.5],
+    ['number', '1,500', 1500],
+    ['number', '225,000', 225000],
+    ['number', '1.250.000', 1250000],
+    ['number', '0,25', 0.25],
     ['boolean', true, true],
     ['boolean', 'False', false],
     ['string', 'Installed', 'Installed'],
@@ -91,13 +105,12 @@ test('typed text is read back as the value the game file gets, or refused with a
   }
   const refused = [
     ['number', '', /Enter a number/],
-    ['number', '1,5', /period/],
-    ['number', '1,500', /period/],
+    ['number', '1,5,0', /digit grouping/],
     ['number', 'abc', /Enter a number/],
     ['number', '0x10', /Enter a number/],
     ['number', 'Infinity', /Enter a number/],
     ['number', '1e999', /too large/],
-    ['number', '1.2.3', /Enter a number/],
+    ['number', '1.2.3', /digit grouping/],
     ['string', 'say "hi"', /Quotation marks/],
     ['string', 'a\\b', /backslashes/],
     ['string', 'two\nlines', /line breaks/],
@@ -246,7 +259,7 @@ test('every shown value carries the dot path it is written to, its default and w
     ['angularVelocity', 'gearRatio', 'targetSpeedMin', 'targetSpeedMax'],
   ]);
   assert.equal(shown.suspension.type, 'axleCollection');
-  assert.deepEqual(shown.slots.rows.map((r) => [r.label, r.geomName, r.side]), [['Slot 1', 'wheel_fr', 'Front, right'], ['Slot 4', '', '']]);
+  assert.deepEqual(shown.slots.rows.map((r) => [r.label, r.geomName, r.position]), [['Slot 1', 'wheel_fr', 'Front axle, right'], ['Slot 4', '', '']]);
 
   // Wheels: the model is shown apart, friction as a table of surfaces and
   // fields; values and surfaces in the game's order, unknown ones last.
@@ -318,12 +331,21 @@ test('the vehicle edits take typed values by field, keep the last valid one unde
     { name: 'back to the loaded value', inputs: [[main(TORQUE), '180000'], [main(TORQUE), '150000.0']] },
     {
       name: 'bad text after a good one',
-      inputs: [[main(TORQUE), '180000'], [main(TORQUE), '1,5']],
-      invalid: { [main(TORQUE)]: /period/ },
+      inputs: [[main(TORQUE), '180000'], [main(TORQUE), '18O000']],
+      invalid: { [main(TORQUE)]: /Enter a number/ },
       // compared as loaded while the text is refused
       status: { [main(TORQUE)]: 'differs' },
       changes: { [TORQUE]: 180000 },
     },
+    {
+      name: 'a value the game cannot take after a good one',
+      inputs: [[main(TORQUE), '180000'], [main(TORQUE), '-5000']],
+      invalid: { [main(TORQUE)]: /Torque cannot be negative/ },
+      changes: { [TORQUE]: 180000 },
+      status: { [main(TORQUE)]: 'differs' },
+    },
+    { name: 'grouped digits', inputs: [[main(TORQUE), '1,250,000']], edited: [main(TORQUE)], status: { [main(TORQUE)]: 'differs' }, changes: { [TORQUE]: 1250000 } },
+    { name: 'a wheel without width', inputs: [[WIDTH, '0']], invalid: { [WIDTH]: /above 0/ } },
     { name: 'a quote in a text', inputs: [[main(`${RB}diffLockType`), 'say "hi"']], invalid: { [main(`${RB}diffLockType`)]: /Quotation marks/ } },
     { name: 'a switch turned off', inputs: [[LOW_GEAR, false]], edited: [LOW_GEAR], changes: { 'properties.prop_truck_gearbox_controller.isLowGearAvailable': false } },
     { name: 'no centre of mass stays none', inputs: [[main(COM), '  ']], status: { [main(COM)]: 'same' } },
@@ -427,4 +449,105 @@ test('the save request holds only changed values, typed, by file and in page ord
   const plain = buildSaveRequest([{ wheel: null, path: COM, original: null, value: 0.25 }], { doBackup: false });
   assert.deepEqual(plain, { changes: { [COM]: 0.25 }, wheelChanges: {}, do_backup: false });
   assert.equal(countChanges(buildSaveRequest([], { soundPrefix: 'atlas', loadedSoundPrefix: 'hauler' })), 1);
+});
+
+test('the game sets hard limits on sizes, masses, volumes, times and torque; far outside its vehicles’ range is unusual', () => {
+  const limited = [
+    [TORQUE, -1, /Torque cannot be negative/],
+    [`${RB}engine.params.brakesDelay`, -0.1, /A time/],
+    ['properties.prop_fuel_tank.maxFuelTankVolume', -5, /A volume/],
+    ['properties.prop_truck_wheel.radius', 0, /above 0/],
+    ['properties.prop_truck_wheel.radius', -1, /above 0/],
+    ['properties.prop_truck_flattener.flattener.size.x', -2, /A length/],
+  ];
+  for (const [path, value, reason] of limited) {
+    assert.match(judgeValue({ limit: hardLimit(path) }, value).error ?? '', reason, `${path} ${value}`);
+  }
+  for (const [path, value] of [[TORQUE, 0], ['properties.prop_truck_wheel.radius', 0.01], [`${RB}centerOfMassOffset.y`, -3], [`${RB}wheelSlotWithDescs.[0].steeringAngle`, -1]]) {
+    assert.deepEqual(judgeValue({ limit: hardLimit(path) }, value), {}, `${path} ${value} is the game's to take`);
+  }
+
+  // The range widened by its size; no crossing of 0 where no vehicle crosses it.
+  assert.deepEqual(usualRange({ min: 90000, max: 260000, vehicles: 40 }), { min: 90000, max: 260000, low: 0, high: 520000 });
+  assert.deepEqual(usualRange({ min: -0.2, max: 0.1 }), { min: -0.2, max: 0.1, low: -0.5, high: 0.4 });
+  assert.deepEqual(usualRange({ min: -4, max: -2 }), { min: -4, max: -2, low: -8, high: 0 });
+  assert.equal(usualRange({ min: 0, max: 0 }), null, 'nothing to go by');
+  assert.equal(usualRange(undefined), null);
+
+  const torque = { unit: 'N·m', usual: usualRange({ min: 90000, max: 260000 }), limit: hardLimit(TORQUE) };
+  assert.deepEqual(judgeValue(torque, 1e9), { warning: 'Unusual value: the game’s vehicles use 90,000 to 260,000 N·m' });
+  assert.deepEqual(judgeValue(torque, 500000), {});
+  assert.deepEqual(judgeValue(torque, -5000), { error: 'Torque cannot be negative' }, 'the hard limit speaks first');
+  const steering = { unit: '°', usual: usualRange({ min: 0, max: 40 }) };
+  assert.match(judgeValue(steering, -1).warning, /0 to 40 °/);
+});
+
+test('settings of fixed codes become choices with readable labels, keeping a value outside the set', () => {
+  const answer = loadAnswer();
+  answer.drivetrain.awdMode = 'AWD_CUSTOM';
+  answer.field_paths.drivetrain.awdMode = 'properties.prop_truck_gearbox_controller.awdMode';
+  answer.configExportMain['properties.prop_truck_gearbox_controller.awdMode'] = 'AWD_CUSTOM';
+  const hints = {
+    ranges: { [TORQUE]: { min: 90000, max: 260000, vehicles: 30 } },
+    choices: {
+      'properties.prop_truck_gearbox_controller.awdMode': ['AWD_MANUAL', 'AWD_OFF', 'AWD_ON'],
+      [`${RB}wheelSlotWithDescs.[*].torqueType`]: ['TT_Connectable', 'TT_Full'],
+    },
+  };
+  const fields = allFields(vehicleFields(answer, { hints }));
+  const at = (path) => fields.find((f) => f.path === path);
+  assert.deepEqual(at('properties.prop_truck_gearbox_controller.awdMode').choices, [
+    { value: 'AWD_MANUAL', label: 'Switchable' }, { value: 'AWD_OFF', label: 'Off' }, { value: 'AWD_ON', label: 'Always on' },
+  ]);
+  // A slot's array position does not matter; the file's own value is kept by the control.
+  assert.deepEqual(at(`${RB}wheelSlotWithDescs.[3].torqueType`).choices.map((c) => c.label), ['Connectable', 'Full']);
+  assert.equal(at(`${RB}diffLockType`).choices, null, 'no set known: a text field');
+  assert.equal(at(TORQUE).usual.high, 520000);
+
+  assert.equal(codeLabel('ALWAYS_ON'), 'Always on');
+  assert.equal(codeLabel('DIFF_ALWAYS_ON', ['DIFF_ALWAYS_ON', 'DIFF_NEVER']), 'Always on');
+  assert.equal(codeLabel('GEAR_LOW_RANGE', ['GEAR_LOW_RANGE', 'GEAR_HIGH']), 'Low range');
+  assert.equal(codeLabel('X'), 'X');
+});
+
+test('wheel slots are named by axle, front to back, once a side repeats', () => {
+  const slot = (isRear, isRightSided) => ({ isRear, isRightSided });
+  assert.deepEqual(slotPositions([slot(false, false), slot(false, true), slot(true, false), slot(true, true), slot(true, false), slot(true, true)]), [
+    'Front axle, left', 'Front axle, right', 'Rear axle 1, left', 'Rear axle 1, right', 'Rear axle 2, left', 'Rear axle 2, right',
+  ]);
+  assert.deepEqual(slotPositions([slot(false, false), slot(false, true), slot(true, false), slot(true, true)]), [
+    'Front axle, left', 'Front axle, right', 'Rear axle, left', 'Rear axle, right',
+  ]);
+  assert.deepEqual(slotPositions([{}, slot(true, true)]), ['', 'Rear axle, right']);
+});
+
+test('the edits warn of unusual values without refusing them, never refuse the loaded value, and list what a save changes', () => {
+  const answer = loadAnswer();
+  answer.engine.torque = 900000; // the file already holds an unusual torque
+  answer.configExportMain[TORQUE] = 900000;
+  const hints = { ranges: { [TORQUE]: { min: 90000, max: 260000 } }, choices: { [`${RB}diffLockType`]: ['Installed', 'Uninstalled'] } };
+  const edits = new VehicleEdits(vehicleFields(answer, { hints }));
+  const key = `main|${TORQUE}`;
+  assert.match(edits.warning(key), /Unusual value/);
+  assert.equal(edits.warningCount(), 0, 'a loaded value is not counted: it is not being saved');
+  assert.equal(edits.input(key, '900,000').ok, true);
+
+  assert.equal(edits.input(key, '1e9').ok, true);
+  assert.equal(edits.isValid(key), true);
+  assert.equal(edits.warningCount(), 1);
+  assert.deepEqual(edits.request(true).changes, { [TORQUE]: 1e9 });
+
+  edits.input(key, '200000');
+  edits.input(`main|${RB}diffLockType`, 'Uninstalled');
+  edits.input('wheel:main|properties.prop_truck_wheel.width', '0.45');
+  assert.equal(edits.warningCount(), 0);
+  assert.deepEqual(edits.changeRows(), [
+    { field: 'Torque', from: '900,000 N·m', to: '200,000 N·m', group: 'Engine & drivetrain' },
+    { field: 'Diff lock type', from: 'Installed', to: 'Uninstalled', group: 'Engine & drivetrain' },
+    { field: 'Width', from: '0.5 m', to: '0.45 m', group: 'Wheel main' },
+  ]);
+  // Counted over the exported values, as the vehicle list counts them: the
+  // torque, a gear's shift range and a friction value differ; the diff lock
+  // type and the wheel width are back at their defaults.
+  assert.equal(edits.differingCount(), 3);
 });

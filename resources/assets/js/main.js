@@ -21,6 +21,7 @@ import { brandMark, icon } from './icons.js';
 import { onServiceState, NOT_RESPONDING } from './api.js';
 import { appPaths } from './desktop_api.js';
 import { errorBox } from './components/error_box.js';
+import { mayChangeHash } from './components/leave_guard.js';
 
 const main = document.getElementById('app-main');
 const navList = document.getElementById('nav-list');
@@ -141,5 +142,8 @@ document.getElementById('brand-mark').append(brandMark(26));
 buildNavigation();
 setupNavToggle();
 setupServiceStatus();
-window.addEventListener('hashchange', route);
+// Back, Forward and a changed address pass the shown screen's guard first.
+window.addEventListener('hashchange', async (event) => {
+  if (await mayChangeHash(new URL(event.oldURL).hash, location.hash)) route();
+});
 route();

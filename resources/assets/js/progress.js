@@ -13,13 +13,15 @@ import { toastError } from './toast.js';
 
 const FINAL = new Set(['done', 'cancelled', 'error']);
 
-// title:       what runs ("Refreshing the vehicle list")
+// title:       what runs ("Refreshing the vehicle list"); finalTitles {done,
+//              cancelled, error} replace it once the operation ended, so the
+//              panel never says it still runs ("Vehicle list refreshed")
 // cancel():    asks the operation to stop (its area's call); or cancelRoute, a
 //              POST route that does (no Cancel button without either)
 // describeDone(event): text for the finished state; by default the event's
 //              "message", else "Finished".
 // describeItem(event): text for the item of a "progress" event; default its "vid".
-export function createProgress({ title = 'Working', cancel: askToStop, cancelRoute, cancelBody = {}, describeDone, describeItem } = {}) {
+export function createProgress({ title = 'Working', finalTitles = {}, cancel: askToStop, cancelRoute, cancelBody = {}, describeDone, describeItem } = {}) {
   const stop = askToStop ?? (cancelRoute ? () => apiPost(cancelRoute, cancelBody) : null);
   const titleEl = h('div', { class: 'progress-title', text: title });
   const countEl = h('div', { class: 'progress-count' });
@@ -43,6 +45,7 @@ export function createProgress({ title = 'Working', cancel: askToStop, cancelRou
   function setState(state, statusText) {
     el.dataset.state = state;
     statusEl.textContent = statusText ?? '';
+    if (FINAL.has(state) && finalTitles[state]) titleEl.textContent = finalTitles[state];
     const glyph = { done: 'check', cancelled: 'info', error: 'alert' }[state];
     el.querySelector('.progress-icon').replaceChildren(glyph ? icon(glyph, { size: 18 }) : '');
     if (cancelButton) cancelButton.hidden = FINAL.has(state) || state === 'idle';
@@ -59,10 +62,9 @@ export function createProgress({ title = 'Working', cancel: askToStop, cancelRou
   }
 
   function reset(newTitle) {
-    if (newTitle) {
-      titleEl.textContent = newTitle;
-      bar.setAttribute('aria-label', newTitle);
-    }
+    if (newTitle) title = newTitle;
+    titleEl.textContent = title;
+    bar.setAttribute('aria-label', title);
     total = 0;
     current = 0;
     fill.style.width = '';

@@ -1,7 +1,7 @@
 // Form controls and messages shared by the screens: switches, checkboxes,
-// selects, list search boxes, tabs, an accessible confirmation dialog and inline
-// notices. Ids come from one counter,
-// so controls of different screens never share one.
+// selects, choice lists of codes, list search boxes, tabs, an accessible
+// confirmation dialog and inline notices. Ids come from one counter, so
+// controls of different screens never share one.
 
 import { h, replace } from '../dom.js';
 import { icon } from '../icons.js';
@@ -68,6 +68,44 @@ export function selectField({ label, ariaLabel, options, value, onChange }) {
   return {
     el: label ? h('div', { class: 'field' }, h('label', { class: 'field-label', for: id, text: label }), select) : select,
     select,
+  };
+}
+
+// A choice among the fixed values a setting takes (the game's codes): each
+// listed by its readable label, the chosen one's code shown small beside the
+// list. choices: [{value, label}]; a `value` outside them stays listed as it
+// stands ("AWD_CUSTOM"), so a value the file already holds is never lost.
+// `label` makes a labelled field, else `ariaLabel` names the bare list (table
+// cells). onChange(value) after every choice. Returns {el, select, setValue}.
+export function choiceField({ label, ariaLabel, choices, value, onChange, id = nextId('choice'), describedBy }) {
+  const listed = choices.some((c) => c.value === value) || value === null || value === undefined
+    ? choices
+    : [...choices, { value, label: value }];
+  const code = h('span', { class: 'choice-code mono', 'aria-hidden': 'true' });
+  const select = h('select', {
+    class: 'input select choice-select',
+    id,
+    'aria-label': label ? null : ariaLabel,
+    'aria-describedby': describedBy ?? null,
+    onchange: () => {
+      showCode();
+      onChange?.(select.value);
+    },
+  }, listed.map((c) => h('option', { value: String(c.value), text: c.label })));
+  const showCode = () => {
+    const chosen = listed.find((c) => String(c.value) === select.value);
+    code.textContent = chosen && chosen.label !== chosen.value ? chosen.value : '';
+  };
+  const setValue = (v) => {
+    select.value = String(v);
+    showCode();
+  };
+  setValue(value);
+  const row = h('div', { class: 'choice-field' }, select, code);
+  return {
+    el: label ? h('div', { class: 'field' }, h('label', { class: 'field-label', for: id, text: label }), row) : row,
+    select,
+    setValue,
   };
 }
 

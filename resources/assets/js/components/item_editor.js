@@ -3,8 +3,10 @@
 // hold its edits in a model, mark the tabs that hold edits or invalid values,
 // save through the save bar (a refusal stays in the bar and the edits stay on
 // screen), show the result and load the item again, discard, reload on request,
-// and ask before unsaved edits are left. The view builds the card around
-// `result`, `content` and `reloadButton`, and owns the item's texts and panels.
+// and ask before unsaved edits are left, whichever way the user leaves. The
+// view builds the card around `result`, `content` and `reloadButton`, and owns
+// the item's texts and panels. A notice shown with reload({message}) lasts
+// until the item is edited or loaded again: it describes the item as loaded.
 
 import { h, replace } from '../dom.js';
 import { icon } from '../icons.js';
@@ -20,14 +22,16 @@ import { confirmLeave, guardLeaving } from './leave_guard.js';
 // open(answer, changed): the model and panels of a loaded answer:
 //                  {model, tabs: [{id, label, panel, edited(), invalid()}], label};
 //                  the model has isDirty(), invalidCount() and, when the bar shows
-//                  how many values changed, changeCount(); the panels call
-//                  changed() after every edit.
+//                  them, changeCount() (values changed) and warningCount()
+//                  (values allowed but unusual); the panels call changed()
+//                  after every edit.
 // save(model, {doBackup, signal}): writes the edits; resolves with the result
 //                  {title, backupLine, body?, toast: {title, detail}}
-// backup:          {label, title?} of the bar's back-up switch; saveLabel
+// backup:          {title?} of the bar's back-up switch
 // prefs:           {tab, doBackup}, kept across loads
 // onLoaded(answer): after every load, with null when it failed
-export function createItemEditor({ name, load, open, save, backup, saveLabel, prefs, signal, onLoaded }) {
+// onChange(model): after every edit, so the view can show what its header says
+export function createItemEditor({ name, load, open, save, backup, prefs, signal, onLoaded, onChange }) {
   const result = h('div', { class: 'editor-result' });
   const content = h('div', { class: 'editor-content' });
   const reloadButton = h('button', { class: 'btn btn-secondary btn-sm', type: 'button', onclick: () => reload({ ask: true }) },
@@ -49,7 +53,10 @@ export function createItemEditor({ name, load, open, save, backup, saveLabel, pr
       tabs.mark(tab.id, tab.edited());
       tabs.mark(tab.id, tab.invalid(), 'tab-invalid');
     }
-    bar.update({ invalid: model.invalidCount(), dirty: model.isDirty(), saving, count: model.changeCount?.() });
+    const dirty = model.isDirty();
+    if (dirty) for (const old of result.querySelectorAll('.editor-notice')) old.remove();
+    bar.update({ invalid: model.invalidCount(), warnings: model.warningCount?.() ?? 0, dirty, saving, count: model.changeCount?.() });
+    onChange?.(model);
   }
 
   async function run({ keepResult = false } = {}) {
@@ -91,7 +98,6 @@ export function createItemEditor({ name, load, open, save, backup, saveLabel, pr
     });
     bar = createSaveBar({
       backup: { ...backup, checked: prefs.doBackup, onChange: (on) => (prefs.doBackup = on) },
-      saveLabel,
       onDiscard: discard,
       onSave: saveItem,
     });
@@ -134,6 +140,7 @@ export function createItemEditor({ name, load, open, save, backup, saveLabel, pr
     if (loaded && message) {
       const box = h('div');
       notice(box, 'info', message);
+      box.firstChild.classList.add('editor-notice');
       result.prepend(box.firstChild);
     }
     return loaded;

@@ -5,7 +5,7 @@
 
 import { h, replace } from '../dom.js';
 import { icon } from '../icons.js';
-import { showToast, toastError } from '../toast.js';
+import { showToast } from '../toast.js';
 import { appPaths, openFolder } from '../desktop_api.js';
 import { pakPathInfo, savePathInfo, setPakPath } from './home/api.js';
 import { AREAS, areaHref } from '../areas.js';
@@ -74,8 +74,11 @@ async function loadFolders(target, signal) {
   replace(target, APP_FOLDERS.map((folder) => folderRow(folder, paths?.[folder.key], signal)));
 }
 
+// A folder with Open and Copy. The service waits for the file browser's answer:
+// when it could not open the folder, the row says so and offers the path to copy.
 function folderRow({ key, label, note }, path, signal) {
   const known = typeof path === 'string' && path !== '';
+  const status = h('div', { class: 'folder-status' });
   const open = h('button', {
     class: 'btn btn-secondary btn-sm',
     type: 'button',
@@ -83,11 +86,18 @@ function folderRow({ key, label, note }, path, signal) {
     'aria-label': `Open ${label}`,
     onclick: async () => {
       open.disabled = true;
+      replace(status);
       try {
         await openFolder(path, signal);
         showToast({ kind: 'success', title: `${label} opened in the file browser` });
       } catch (error) {
-        toastError(error);
+        if (error?.name === 'AbortError') return;
+        replace(status, h('div', { class: 'folder-failure', role: 'alert' },
+          h('span', { class: 'folder-failure-icon' }, icon('alert', { size: 16 })),
+          h('div', { class: 'folder-failure-text' },
+            h('strong', { text: `${label} could not be opened in the file browser.` }),
+            h('span', { text: ` ${error?.message || String(error)}` })),
+          h('button', { class: 'btn btn-secondary btn-sm', type: 'button', onclick: () => copyPath(path) }, icon('copy', { size: 16 }), 'Copy path')));
       } finally {
         open.disabled = false;
       }
@@ -111,6 +121,7 @@ function folderRow({ key, label, note }, path, signal) {
       h('div', { class: 'folder-label' }, h('span', { text: label }), h('span', { class: 'folder-note', text: note })),
       h('div', { class: 'folder-path mono path-text', title: known ? path : '', text: known ? path : 'Not reported by the service' })),
     h('div', { class: 'folder-actions' }, copy, open),
+    status,
   );
 }
 
@@ -256,11 +267,28 @@ function pakSection(info, signal, onState) {
       kind: 'file',
       fileTypes: PAK_FILE_TYPES,
       name: 'pak_path',
+      // The pak in use, so that a path can be changed rather than typed anew.
+      value: info?.found === true && typeof info.path === 'string' ? info.path : '',
       placeholder: '…\\paks\\client\\default\\default_other.pak',
-      hint: 'default_other.pak lies in the game’s paks\\client\\default folder.',
+      hint: 'The file default_other.pak in the game’s paks\\client\\default folder.',
+    },
+    // What the service would only call an invalid path, said here in words.
+    before: async () => {
+      const problem = pakPathProblem(field.value);
+      if (!problem) return true;
+      field.input.setAttribute('aria-invalid', 'true');
+      replace(status, errorBox(new Error(problem)));
+      return false;
     },
     submit: async () => {
-      const answer = await setPakPath(field.value, signal);
+      let answer;
+      try {
+        answer = await setPakPath(field.value, signal);
+      } catch (error) {
+        // The service's advice names the folder; the field wants the file in it.
+        if (typeof error?.hint === 'string' && !/\.pak$/i.test(error.hint)) error.hint = `${error.hint.replace(/[\\/]+$/, '')}\\default_other.pak`;
+        throw error;
+      }
       const path = typeof answer?.path === 'string' ? answer.path : field.value;
       show(path);
       onState('found');
@@ -273,6 +301,17 @@ function pakSection(info, signal, onState) {
   });
 
   return installSection('pak', 'Game pak', badgeSlot, summary, details, form);
+}
+
+// Why a typed game pak path cannot be right, or null.
+export function pakPathProblem(path) {
+  if (!path) return 'Enter the path of the file default_other.pak';
+  if (!path.endsWith('.pak')) {
+    return path.toLowerCase().endsWith('.pak')
+      ? 'The file name must end in “.pak” in small letters'
+      : 'Enter the path of the file default_other.pak itself, not of its folder';
+  }
+  return null;
 }
 
 function areaTile(area) {

@@ -18,8 +18,14 @@ export const loadSlot = (slot, signal) => apiGet(slotPath('/api/load', slot), { 
 // `edits` is the edit request of buildEditRequest; resolves with {changelog, backup_name}.
 export const saveSlot = (slot, edits, signal) => apiPost(slotPath('/api/save', slot), edits, { signal });
 
-// Resolves with {path} of the new backup.
-export const backUpSlot = (slot, signal) => apiPost(slotPath('/api/backup', slot), {}, { signal });
+// Resolves with {path} of the new backup; `before` "world_reset" names it for that.
+export const backUpSlot = (slot, signal, before) => apiPost(slotPath('/api/backup', slot), before ? { before } : {}, { signal });
+
+// {slots: [{name, summary: {companyName, money, xp, saveTime} | null, modified}], save_dir}
+export const slotSummaries = (signal) => apiGet('/api/slot_summaries', { signal });
+
+// {names: {truck id: name}}: the names the vehicle list gives the trucks the manifest knows.
+export const truckNames = (signal) => apiGet('/api/vehicle/names', { signal });
 
 export const listBackups = (signal) => apiGet('/api/list_backups', { signal });
 

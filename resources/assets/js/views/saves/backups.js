@@ -1,7 +1,9 @@
-// The backups card: every save backup with its kind, time, a summary of its save
-// and its change log; "Back up now" for the open slot and Restore after a
-// confirmation. A restore drops the service's copy of the loaded slot, so the
-// screen is told to load that slot again.
+// The backups card: every save backup, newest first by the time in its name,
+// with what made it, its time, a summary of its save and its change log;
+// "Back up now" for the open slot and Restore after a confirmation. A restore
+// drops the service's copy of the loaded slot, so the screen is told to load
+// that slot again. The card's message describes the last action and goes when
+// the slot changes (forget()).
 
 import { h, replace } from '../../dom.js';
 import { icon } from '../../icons.js';
@@ -11,7 +13,8 @@ import { errorBox } from '../../components/error_box.js';
 import { badge, card, emptyState, skeleton } from '../../components/ui.js';
 import { changeLogTable } from './changelog.js';
 import { checkField, confirmDialog, notice } from '../../components/controls.js';
-import { baseName, formatCount, formatMoney } from './model.js';
+import { SAVE_WORDS } from '../../components/save_bar.js';
+import { backupKind, baseName, formatCount, formatMoney, sortBackups } from './model.js';
 
 // openSlot() names the slot being edited (or null); isDirty() tells whether it has
 // unsaved edits; onRestored(slot, answer) runs after a restore.
@@ -22,8 +25,9 @@ export function createBackupsCard({ openSlot, isDirty, onRestored, signal }) {
   const onlyLabel = h('span');
   const { el: filter, input: onlyOpen } = checkField({ label: onlyLabel, checked: true, onChange: () => render() });
   const backupNow = h('button', { class: 'btn btn-secondary btn-sm', type: 'button', onclick: () => backUp() }, icon('copy', { size: 16 }), 'Back up now');
+  const backupWhy = h('span', { class: 'muted small saves-backups-why', role: 'status' });
   const refreshButton = h('button', { class: 'btn btn-secondary btn-sm', type: 'button', onclick: () => refresh() }, icon('refresh', { size: 16 }), 'Refresh');
-  const el = card({ title: 'Backups', iconName: 'shield', className: 'saves-backups-card', id: 'saves-backups-card', actions: [backupNow, refreshButton] },
+  const el = card({ title: 'Backups', iconName: 'shield', className: 'saves-backups-card', id: 'saves-backups-card', actions: [backupWhy, backupNow, refreshButton] },
     h('div', { class: 'saves-backups-head' }, filter, where), message, list);
 
   let backups = null;
@@ -32,7 +36,8 @@ export function createBackupsCard({ openSlot, isDirty, onRestored, signal }) {
   function syncSlot() {
     const slot = openSlot();
     backupNow.disabled = !slot;
-    backupNow.title = slot ? `Copy ${slot} into a new backup` : 'Open a slot first';
+    backupNow.title = slot ? `Copy ${slot} into a new backup` : '';
+    backupWhy.textContent = slot ? '' : 'Open a slot to back it up';
     filter.hidden = !slot;
     onlyLabel.textContent = slot ? `Only backups of ${slot}` : '';
   }
@@ -45,7 +50,7 @@ export function createBackupsCard({ openSlot, isDirty, onRestored, signal }) {
     try {
       const answer = await listBackups(signal);
       if (mine !== token) return;
-      backups = Array.isArray(answer?.backups) ? answer.backups : [];
+      backups = sortBackups(answer?.backups);
       where.textContent = typeof answer?.backup_dir === 'string' ? `Kept in ${answer.backup_dir}` : '';
       render();
     } catch (error) {
@@ -67,7 +72,7 @@ export function createBackupsCard({ openSlot, isDirty, onRestored, signal }) {
         compact: true,
         iconName: 'shield',
         title: backups.length === 0 ? 'No backups yet' : `No backups of ${slot} yet`,
-        text: 'A backup is made before every save with “Back up before saving”, and whenever you choose “Back up now”.',
+        text: `A backup is made before every save with “${SAVE_WORDS.backup}”, before a restore and a world reset, and whenever you choose “Back up now”.`,
       }));
       return;
     }
@@ -76,14 +81,15 @@ export function createBackupsCard({ openSlot, isDirty, onRestored, signal }) {
 
   function backupItem(b) {
     const s = b.summary && typeof b.summary === 'object' ? b.summary : null;
+    const kind = backupKind(b);
     const changes = Array.isArray(b.changelog?.changes) ? b.changelog.changes : null;
     const restore = h('button', { class: 'btn btn-secondary btn-sm', type: 'button', 'aria-label': `Restore ${b.name}`, onclick: () => confirmRestore(b, restore) },
       icon('refresh', { size: 16 }), 'Restore');
-    return h('li', { class: 'saves-backup', dataset: { name: b.name, kind: b.kind } },
+    return h('li', { class: 'saves-backup', dataset: { name: b.name, kind: b.kind, madeBy: kind.key } },
       h('div', { class: 'saves-backup-main' },
         h('div', { class: 'saves-backup-title' },
           h('span', { class: 'saves-backup-name mono', text: b.name }),
-          badge(b.kind === 'auto' ? 'Auto' : 'Manual', b.kind === 'auto' ? 'info' : 'neutral')),
+          badge(kind.label, kind.key === 'manual' ? 'neutral' : 'info')),
         h('div', { class: 'saves-backup-meta' },
           h('span', null, icon('clock', { size: 14 }), b.ts || '—'),
           h('span', { text: `Slot ${b.slot}` }),
@@ -147,5 +153,11 @@ export function createBackupsCard({ openSlot, isDirty, onRestored, signal }) {
     }
   }
 
-  return { el, refresh, slotChanged: render };
+  // A new slot or folder: the message of the last action is about something else now.
+  function slotChanged() {
+    replace(message);
+    render();
+  }
+
+  return { el, refresh, slotChanged, forget: () => replace(message) };
 }

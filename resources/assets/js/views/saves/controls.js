@@ -1,10 +1,13 @@
-// Number and text fields of the Saves screen: whole numbers with digit grouping
-// and plain text. Each field calls its onValue only with a valid value, so the
-// edited state never holds a typo.
+// Number and text fields of the Saves screen: whole numbers typed and shown as
+// every number is (numbers.js) and plain text. Each field calls its onValue
+// only with a valid value, so the edited state never holds a typo; the reason
+// for a refusal stands beside the field, in table cells too.
 
 import { h } from '../../dom.js';
 import { nextId } from '../../components/controls.js';
-import { formatCount, parseWhole } from './model.js';
+import { createFieldNote } from '../../components/field_note.js';
+import { formatCount } from './model.js';
+import { parseNumber } from '../../numbers.js';
 
 // A whole number typed with or without digit grouping; shown grouped once the
 // field is left. Arrow up/down step by one. `label` makes a labelled field, else
@@ -12,7 +15,7 @@ import { formatCount, parseWhole } from './model.js';
 // onValidity(valid) whenever validity changes.
 export function numberField({ label, ariaLabel, value = 0, min = null, max = null, onValue, onValidity, prefix, suffix, hint, compact = false, name }) {
   const id = nextId('num');
-  const errorId = `${id}-error`;
+  const note = createFieldNote();
   const input = h('input', {
     class: ['input', 'input-number', compact && 'input-compact'],
     id,
@@ -22,24 +25,20 @@ export function numberField({ label, ariaLabel, value = 0, min = null, max = nul
     autocomplete: 'off',
     spellcheck: 'false',
     'aria-label': label ? null : ariaLabel,
-    'aria-describedby': label ? errorId : null,
+    'aria-describedby': note.id,
   });
   input.value = formatCount(value);
-  const error = h('div', { class: 'field-error', id: errorId, role: 'status' });
   let valid = true;
   let current = value;
 
   const check = () => {
-    const n = parseWhole(input.value);
-    let problem = null;
-    if (n === null) problem = 'Enter a whole number';
-    else if (min !== null && n < min) problem = `At least ${formatCount(min)}`;
-    else if (max !== null && n > max) problem = `At most ${formatCount(max)}`;
+    const parsed = parseNumber(input.value, { whole: true });
+    const n = parsed.ok ? parsed.value : null;
+    let problem = parsed.ok ? null : parsed.error;
+    if (n !== null && min !== null && n < min) problem = `At least ${formatCount(min)}`;
+    else if (n !== null && max !== null && n > max) problem = `At most ${formatCount(max)}`;
     const nowValid = problem === null;
-    if (nowValid) input.removeAttribute('aria-invalid');
-    else input.setAttribute('aria-invalid', 'true');
-    input.title = problem ?? '';
-    error.textContent = label ? problem ?? '' : '';
+    note.show({ error: problem }, input);
     if (nowValid !== valid) {
       valid = nowValid;
       onValidity?.(valid);
@@ -55,8 +54,9 @@ export function numberField({ label, ariaLabel, value = 0, min = null, max = nul
   });
   input.addEventListener('keydown', (event) => {
     if (event.key !== 'ArrowUp' && event.key !== 'ArrowDown') return;
-    const n = parseWhole(input.value);
-    if (n === null) return;
+    const parsed = parseNumber(input.value, { whole: true });
+    if (!parsed.ok) return;
+    const n = parsed.value;
     event.preventDefault();
     let next = n + (event.key === 'ArrowUp' ? 1 : -1);
     if (min !== null) next = Math.max(min, next);
@@ -71,9 +71,9 @@ export function numberField({ label, ariaLabel, value = 0, min = null, max = nul
     : input;
   const el = label
     ? h('div', { class: 'field' }, h('label', { class: 'field-label', for: id, text: label }), box,
-        hint ? h('div', { class: 'field-hint', text: hint }) : null, error)
-    : box;
-  return { el, input };
+        hint ? h('div', { class: 'field-hint', text: hint }) : null, note.el)
+    : h('div', { class: 'num-field-compact' }, box, note.el);
+  return { el, input, isValid: () => valid };
 }
 
 export function textField({ label, value = '', onValue, maxLength, name }) {

@@ -8,7 +8,7 @@ import { icon } from '../../icons.js';
 import { badge } from '../../components/ui.js';
 import { createItemEditor } from '../../components/item_editor.js';
 import { changeLogTable } from './changelog.js';
-import { buildEditRequest, formatCount, formatMoney, sameState, slotEdits } from './model.js';
+import { WORLD_FILES, buildEditRequest, formatCount, formatMoney, sameState, slotEdits } from './model.js';
 import { loadSlot, saveSlot } from './api.js';
 import { bulkPanel, difficultyPanel, generalPanel, resourcesPanel, statisticsPanel } from './sections.js';
 import { trucksPanel } from './trucks.js';
@@ -34,13 +34,14 @@ export function createSlotEditor({ catalogue, onLoaded, onSaved, signal }) {
   const prefs = { tab: 'general', trucks: { query: '', show: 'all' }, doBackup: true };
   let slot = null;
 
+  let shown = null; // {view, ctx} of the loaded slot
+
   const editor = createItemEditor({
     name: () => slot,
     load: (until) => loadSlot(slot, until),
     open,
     save,
-    backup: { label: 'Back up before saving' },
-    saveLabel: 'Save changes',
+    backup: { title: 'Copy the slot into a backup before writing' },
     prefs,
     signal,
     onLoaded: (view) => {
@@ -69,7 +70,9 @@ export function createSlotEditor({ catalogue, onLoaded, onSaved, signal }) {
         edits.setValid(key, valid);
         changed();
       },
+      world: { refresh: null },
     };
+    shown = { view, ctx };
     return {
       model: edits,
       label: `Sections of ${slot}`,
@@ -118,7 +121,17 @@ export function createSlotEditor({ catalogue, onLoaded, onSaved, signal }) {
   function close() {
     editor.close();
     slot = null;
+    shown = null;
     el.hidden = true;
+  }
+
+  // After a world reset of this slot: the maps whose files of `kind` were
+  // reset read as reset, and their marks are drawn again. The edits stay.
+  function worldReset(kind, mapIds) {
+    const flag = WORLD_FILES.find((f) => f.kind === kind)?.isReset;
+    if (!shown || !flag) return;
+    for (const m of shown.view.maps ?? []) if (mapIds.includes(m.id)) m[flag] = true;
+    shown.ctx.world.refresh?.();
   }
 
   return {
@@ -126,6 +139,7 @@ export function createSlotEditor({ catalogue, onLoaded, onSaved, signal }) {
     open: openSlot,
     reload: editor.reload,
     close,
+    worldReset,
     isDirty: editor.isDirty,
     mayLeave: editor.mayLeave,
     guard: editor.guard,

@@ -1,15 +1,20 @@
 // The Maps section: per map whether it is unlocked and completed, its progress,
 // infinite recovery, its buildings (with "discover all" / "complete all", applied
-// when saving) and which of its world files the slot holds.
+// when saving) and the marks of its world files (explored, ground changed),
+// drawn again when a world reset changed them (ctx.world.refresh).
 
 import { h, replace } from '../../dom.js';
 import { badge } from '../../components/ui.js';
 import { switchField } from '../../components/controls.js';
 import { numberField } from './controls.js';
-import { WORLD_FILES, formatCount } from './model.js';
+import { formatCount, worldMarks } from './model.js';
 
 export function mapsPanel(ctx) {
   const loaded = new Map(ctx.view.maps.map((m) => [m.id, m]));
+  const marks = new Map();
+  ctx.world.refresh = () => {
+    for (const [id, el] of marks) replace(el, worldMarkList(loaded.get(id)));
+  };
   return h('div', { class: 'saves-section' },
     h('div', { class: 'table-wrap' }, h('table', { class: 'data-table saves-maps-table' },
       h('thead', null, h('tr', null,
@@ -19,10 +24,10 @@ export function mapsPanel(ctx) {
         h('th', { scope: 'col', class: 'num-cell', text: 'Progress' }),
         h('th', { scope: 'col', class: 'wrap', text: 'Infinite recovery' }),
         h('th', { scope: 'col', text: 'Buildings' }))),
-      h('tbody', null, ctx.state.maps.map((edit) => mapRow(ctx, loaded.get(edit.id) ?? { id: edit.id, label: edit.id }, edit))))));
+      h('tbody', null, ctx.state.maps.map((edit) => mapRow(ctx, loaded.get(edit.id) ?? { id: edit.id, label: edit.id }, edit, marks))))));
 }
 
-function mapRow(ctx, map, edit) {
+function mapRow(ctx, map, edit, marks) {
   const label = map.label || map.id;
   const toggle = (key, text) => switchField({
     ariaLabel: `${text}: ${label}`,
@@ -49,7 +54,7 @@ function mapRow(ctx, map, edit) {
   return h('tr', { dataset: { map: map.id } },
     h('th', { scope: 'row', class: 'saves-map-name' }, h('span', { text: label }),
       map.unlockedTruckCount > 0 ? h('div', { class: 'saves-map-sub muted', text: `${formatCount(map.unlockedTruckCount)} ${map.unlockedTruckCount === 1 ? 'truck' : 'trucks'} available` }) : null,
-      worldFiles(map)),
+      remember(marks, map.id, h('div', { class: 'saves-map-files' }, worldMarkList(map)))),
     h('td', null, toggle('unlocked', 'Unlocked')),
     h('td', null, toggle('completed', 'Completed')),
     h('td', { class: 'num-cell' }, progress.el),
@@ -57,12 +62,14 @@ function mapRow(ctx, map, edit) {
     h('td', { class: 'saves-buildings' }, buildings(ctx, map, edit, label)));
 }
 
-// Which world files of the map the slot holds (the world resets act on them).
-function worldFiles(map) {
-  const present = WORLD_FILES.filter((f) => map[f.has]).map((f) => f.name);
-  if (present.length === 0) return null;
-  return h('div', { class: 'saves-map-files', 'aria-label': `World files: ${present.join(', ')}` },
-    present.map((text) => h('span', { class: 'saves-file-mark is-present', title: `${text} file present`, text })));
+const remember = (map, key, el) => {
+  map.set(key, el);
+  return el;
+};
+
+// The marks of what the player did to the map's world (the world resets undo it).
+export function worldMarkList(map) {
+  return worldMarks(map).map((m) => h('span', { class: ['saves-file-mark', m.reset ? 'is-reset' : 'is-present'], dataset: { kind: m.kind }, text: m.text }));
 }
 
 // Counts as they will be after saving, and the two per-map actions as toggles.

@@ -1,21 +1,17 @@
 // The Saves screen's data rules, free of the DOM so node can test them: number
 // texts, the edits of a loaded save view, the edit request sent back to the
-// service, truck filtering and the change-log entries of world resets.
+// service, truck filtering and names, the backups' order and kinds, and the
+// world resets' words and change-log entries.
 
 import { matchesQuery } from '../../search.js';
 import { Edits, cloneState, sameState } from '../../edits.js';
 import { labelFromKey } from '../../names.js';
+import { formatNumber, parseNumber } from '../../numbers.js';
 
 export { cloneState, sameState };
 
-const COUNT = new Intl.NumberFormat('en-US', { maximumFractionDigits: 2 });
-
-// 1250000 -> "1,250,000"; anything that is not a finite number is shown as it is.
-export function formatCount(value) {
-  const n = typeof value === 'number' ? value : Number(value);
-  if (value === null || value === undefined || value === '' || !Number.isFinite(n)) return String(value ?? '');
-  return COUNT.format(n);
-}
+// 1250000 -> "1,250,000", as every number is shown (numbers.js).
+export const formatCount = formatNumber;
 
 // 1250000 -> "$1,250,000", the form the change log uses for money.
 export function formatMoney(value) {
@@ -23,14 +19,12 @@ export function formatMoney(value) {
   return text.startsWith('-') ? `-$${text.slice(1)}` : `$${text}`;
 }
 
-// A typed whole number: digit grouping, blanks and a leading "$" are allowed
-// ("1,250,000", "$ 1 000"); null for anything else (fractions, letters, empty,
-// beyond the exactly representable range).
+// A typed whole number, read as every number is typed (numbers.js: grouping
+// and a leading "$" allowed, "1,250,000", "$ 1 000", "1.250.000"); null for
+// anything else (fractions, letters, empty, beyond the exactly representable range).
 export function parseWhole(text) {
-  const cleaned = String(text ?? '').replace(/[\s,_\u00a0\u202f]/g, '').replace(/^([-+]?)\$/, '$1');
-  if (!/^[-+]?\d+$/.test(cleaned)) return null;
-  const n = Number(cleaned);
-  return Number.isSafeInteger(n) ? (Object.is(n, -0) ? 0 : n) : null;
+  const parsed = parseNumber(text, { whole: true });
+  return parsed.ok ? parsed.value : null;
 }
 
 export function mapLabel(id, mapLabels) {
@@ -72,27 +66,44 @@ export const RESOURCES = [
 ];
 const RESOURCE_KEYS = RESOURCES.map((r) => r.key);
 
-// The per-map world files a slot may hold, one entry a kind: the flag of the
-// save view that says it is there, the short name it is shown with, the
-// suffixes of its files after the map id, the reset that acts on it (its
-// button, what it changes, the verb) and the change-log entry of that reset.
+// The per-map world files a slot may hold, one entry a kind: the flags of the
+// save view that say the files are there and that they read as reset, the
+// mark a map gets while they hold what the player did (and `resetMark`
+// once reset), the suffixes of its files after the map id, the reset that
+// acts on it (its button, what it does in the player's words, what it
+// changes) and the change-log entry of that reset.
 export const WORLD_FILES = [
   {
-    kind: 'fog', name: 'Fog', has: 'fogFileExists', suffixes: ['_fog_of_war'],
-    reset: { label: 'Clear fog of war', what: 'fog of war', verb: 'cleared' },
-    log: { field: 'Fog cleared', from: 'Fogged', to: 'Cleared' },
+    kind: 'fog', has: 'fogFileExists', isReset: 'fogReset', mark: 'Explored', resetMark: 'Unexplored', suffixes: ['_fog_of_war'],
+    reset: { label: 'Reset fog of war', effect: 'the map is unexplored again', effectMany: 'the maps are unexplored again', what: 'fog of war' },
+    log: { field: 'Fog of war reset', from: 'Explored', to: 'Unexplored' },
   },
   {
-    kind: 'terrain', name: 'Terrain', has: 'terrainFileExists', suffixes: ['_terraforming_tile_grid', '_terrain_deform', '_terraforming'],
-    reset: { label: 'Reset terrain', what: 'terrain deformation', verb: 'reset' },
-    log: { field: 'Terrain reset', from: 'Deformed', to: 'Reset' },
+    kind: 'terrain', has: 'terrainFileExists', isReset: 'terrainReset', mark: 'Ground changed', resetMark: null,
+    suffixes: ['_terraforming_tile_grid', '_terrain_deform', '_terraforming'],
+    reset: { label: 'Reset terrain', effect: 'ruts and dug ground go back to how the map started', effectMany: 'ruts and dug ground go back to how the maps started', what: 'ruts and dug ground' },
+    log: { field: 'Terrain reset', from: 'Changed', to: 'As the map started' },
   },
   {
-    kind: 'extrusion', name: 'Extrusion', has: 'extrusionFileExists', suffixes: ['_extrusion_tile_grid', '_extrusion'],
-    reset: { label: 'Reset extrusion', what: 'extrusion', verb: 'reset' },
-    log: { field: 'Extrusion reset', from: 'Extruded', to: 'Reset' },
+    kind: 'extrusion', has: 'extrusionFileExists', isReset: 'extrusionReset', mark: 'Raised ground', resetMark: null,
+    suffixes: ['_extrusion_tile_grid', '_extrusion'],
+    reset: { label: 'Reset extrusion', effect: 'raised ground goes back to how the map started', effectMany: 'raised ground goes back to how the maps started', what: 'raised ground' },
+    log: { field: 'Extrusion reset', from: 'Raised', to: 'As the map started' },
   },
 ];
+
+// The marks a map of the save view shows for its world files: [{kind, text,
+// reset}] of the kinds whose files it holds, the mark of what the player did,
+// or the reset mark (when the kind has one) once the files read as reset.
+export function worldMarks(map) {
+  const marks = [];
+  for (const f of WORLD_FILES) {
+    if (!map?.[f.has]) continue;
+    if (!map[f.isReset]) marks.push({ kind: f.kind, text: f.mark, reset: false });
+    else if (f.resetMark) marks.push({ kind: f.kind, text: f.resetMark, reset: true });
+  }
+  return marks;
+}
 const WORLD_FILE = Object.fromEntries(WORLD_FILES.map((f) => [f.kind, f]));
 
 // The bulk changes of a save: the flag the edit request sets, what it is called
@@ -220,6 +231,44 @@ export const TRUCK_FILTERS = [
 export function filterTrucks(rows, { query = '', show = 'all' } = {}) {
   const keeps = TRUCK_FILTERS.find((f) => f.value === show)?.keeps ?? TRUCK_FILTERS[0].keeps;
   return rows.filter((row) => keeps(row) && matchesQuery(row.truck, query));
+}
+
+// What made a backup, from its name (and, for a name without a kind, its
+// change log: only a world reset records changes in a backup it made without
+// a kind in its name, before those got one): {key, label}.
+export const BACKUP_KINDS = {
+  auto: 'Before a save',
+  prerestore: 'Before a restore',
+  prereset: 'Before a world reset',
+  manual: 'Backed up by you',
+  imported: 'From the game’s old backups',
+};
+
+const STAMPED = /^.+?_.+?_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d(?:_([a-z]+))?$/;
+
+export function backupKind(backup) {
+  const m = STAMPED.exec(String(backup?.name ?? ''));
+  let key = !m ? 'imported' : m[1] ?? 'manual';
+  if (!Object.hasOwn(BACKUP_KINDS, key)) key = 'manual';
+  if (key === 'manual' && Array.isArray(backup?.changelog?.changes) && backup.changelog.changes.length > 0) key = 'prereset';
+  return { key, label: BACKUP_KINDS[key] };
+}
+
+// Backups newest first by the time in their names ("ts"), whatever order the
+// service listed them in (it goes by folder times, which a restore copies).
+export function sortBackups(backups) {
+  return [...(Array.isArray(backups) ? backups : [])].sort((a, b) => {
+    const ta = String(a?.ts ?? '');
+    const tb = String(b?.ts ?? '');
+    return ta < tb ? 1 : ta > tb ? -1 : String(b?.name ?? '').localeCompare(String(a?.name ?? ''));
+  });
+}
+
+// The name a truck is shown with: the vehicle list's name from the manifest
+// when it knows the truck (`names`, by id), else the save view's own name.
+export function truckName(truck, names) {
+  const listed = names?.[truck?.id];
+  return typeof listed === 'string' && listed !== '' ? listed : String(truck?.name ?? truck?.id ?? '');
 }
 
 // The folder name at the end of a path the service answered (either separator).

@@ -1,13 +1,15 @@
-// The Trucks section: every truck of the save view with its owned count (edited),
-// where its copies are deployed, its lock state and the extra-content mark, with
-// a search and a filter. The lock switch exists only where the save rule reads it
-// (no copies left of a truck the save owned).
+// The Trucks section: every truck of the save view, named as the vehicle list
+// names it where the manifest knows it, with its owned count (edited), where its
+// copies are deployed, its lock state and the extra-content mark, with a search
+// and a filter. The lock switch exists only where the save rule reads it (no
+// copies left of a truck the save owned); what a save will do to the lock is
+// said only while the count is valid.
 
 import { h } from '../../dom.js';
 import { badge } from '../../components/ui.js';
 import { searchField, selectField, switchField } from '../../components/controls.js';
 import { numberField } from './controls.js';
-import { TRUCK_FILTERS, filterTrucks, formatCount, lockEditable } from './model.js';
+import { TRUCK_FILTERS, filterTrucks, formatCount, lockEditable, truckName } from './model.js';
 
 const MAX_COPIES = 99;
 
@@ -15,7 +17,8 @@ const MAX_COPIES = 99;
 export function trucksPanel(ctx, prefs) {
   const loaded = new Map(ctx.view.trucks.map((t) => [t.id, t]));
   const rows = ctx.state.trucks.map((edit) => {
-    const truck = loaded.get(edit.id) ?? { id: edit.id, name: edit.id, count: 0, deployed: 0, deployedMaps: [] };
+    const viewed = loaded.get(edit.id) ?? { id: edit.id, name: edit.id, count: 0, deployed: 0, deployedMaps: [] };
+    const truck = { ...viewed, name: truckName(viewed, ctx.catalogue.truckNames) };
     return { truck, edit, el: truckRow(ctx, truck, edit, () => apply()) };
   });
 
@@ -68,14 +71,21 @@ function truckRow(ctx, truck, edit, onCount) {
   });
   lockSwitch.input.setAttribute('aria-label', `Locked: ${truck.name}`);
 
+  let countValid = true;
   const renderLock = () => {
+    const loadedLock = () => (truck.locked ? badge('Locked', 'warning') : truck.unlocked ? badge('Unlocked', 'success') : h('span', { class: 'muted', text: '—' }));
+    if (!countValid) {
+      lockCell.replaceChildren(loadedLock());
+      warn.textContent = '';
+      return;
+    }
     if (lockEditable(edit.count, truck.count)) {
       lockSwitch.input.checked = edit.locked;
       lockCell.replaceChildren(lockSwitch.el);
     } else if (edit.count > 0 && truck.locked) {
       lockCell.replaceChildren(badge('Unlocks on save', 'info'));
     } else {
-      lockCell.replaceChildren(truck.locked ? badge('Locked', 'warning') : truck.unlocked ? badge('Unlocked', 'success') : h('span', { class: 'muted', text: '—' }));
+      lockCell.replaceChildren(loadedLock());
     }
     warn.textContent = edit.count < truck.deployed
       ? `Only ${formatCount(edit.count)} of ${formatCount(truck.deployed)} deployed copies stay on each map`
@@ -94,7 +104,11 @@ function truckRow(ctx, truck, edit, onCount) {
       ctx.changed();
       onCount();
     },
-    onValidity: (valid) => ctx.setValid(`truck.${truck.id}`, valid),
+    onValidity: (valid) => {
+      countValid = valid;
+      renderLock();
+      ctx.setValid(`truck.${truck.id}`, valid);
+    },
   });
 
   const maps = Array.isArray(truck.deployedMaps) ? truck.deployedMaps : [];

@@ -1,7 +1,8 @@
-// World resets of the open slot: clear the fog of war, reset terrain deformation
-// or extrusion of chosen maps. These change the slot's per-map files, not the
-// save itself, so a manual backup comes first by default and the resets are
-// written into its change log.
+// World resets of the open slot: make chosen maps unexplored again, or put
+// their ground back as the map started (ruts and dug ground, raised ground).
+// These change the slot's per-map files, not the save itself, so a backup
+// named for the reset comes first by default and the resets are written into
+// its change log. After a reset the maps' marks are drawn again.
 
 import { h, replace } from '../../dom.js';
 import { icon } from '../../icons.js';
@@ -12,30 +13,41 @@ import { card } from '../../components/ui.js';
 import { changeLogTable } from './changelog.js';
 import { checkField, confirmDialog } from '../../components/controls.js';
 import { WORLD_FILES, baseName, mapLabel, resetChangeEntries, splitMapFile } from './model.js';
+import { worldMarkList } from './maps.js';
 
-const ACTIONS = WORLD_FILES.map((f) => ({ kind: f.kind, has: f.has, ...f.reset }));
+const ACTIONS = WORLD_FILES.map((f) => ({ kind: f.kind, has: f.has, isReset: f.isReset, ...f.reset }));
 
-// onBackup() runs after a backup was made, so the backup list can show it.
-export function createWorldResetCard({ catalogue, onBackup, signal }) {
+const listed = (labels) => (labels.length <= 1 ? labels.join('') : `${labels.slice(0, -1).join(', ')} and ${labels[labels.length - 1]}`);
+
+// onBackup() runs after a backup was made, so the backup list can show it;
+// onReset(kind, mapIds) after files were reset, so the slot's maps show it.
+export function createWorldResetCard({ catalogue, onBackup, onReset, signal }) {
   const mapsBody = h('div', { class: 'saves-reset-maps' });
   const results = h('div', { class: 'saves-reset-results', 'aria-live': 'polite' });
-  const backupFirst = checkField({ label: 'Back up the slot first (recommended) and record the reset in its change log', checked: true });
-  const buttons = ACTIONS.map((a) => h('button', { class: 'btn btn-secondary', type: 'button', dataset: { kind: a.kind }, onclick: () => run(a) }, a.label));
+  const backupFirst = checkField({ label: 'Back up the slot first (recommended) and record the reset in the backup’s change log', checked: true });
+  const buttons = ACTIONS.map((a) => h('button', { class: 'btn btn-secondary saves-reset-button', type: 'button', dataset: { kind: a.kind }, onclick: () => run(a) },
+    h('span', { class: 'saves-reset-label', text: a.label }),
+    h('span', { class: 'saves-reset-effect', text: ` (${a.effect})` })));
+  const why = h('p', { class: 'muted small saves-reset-why', role: 'status' });
   const selectAll = h('button', { class: 'btn btn-secondary btn-sm', type: 'button', onclick: () => setAll(true) }, 'Select all');
   const selectNone = h('button', { class: 'btn btn-secondary btn-sm', type: 'button', onclick: () => setAll(false) }, 'Select none');
   const el = card({ title: 'World resets', iconName: 'layers', className: 'saves-reset-card', id: 'saves-reset-card', actions: [selectAll, selectNone] },
-    h('p', { class: 'saves-section-intro muted', text: 'These reset the chosen maps’ own files in the slot folder: the fog of war, the terrain the trucks deformed, and the extruded ground. The first bytes of each file are kept; the rest is cleared. The save itself is not changed.' }),
+    h('p', { class: 'saves-section-intro muted', text: 'Undo what happened to a map’s world in this slot: make the map unexplored again, or put its ground back as the map started. Money, trucks, progress and everything else in the save stay as they are.' }),
     mapsBody,
     h('div', { class: 'saves-reset-bar' },
       backupFirst.el,
-      h('div', { class: 'saves-reset-actions' }, buttons)),
+      h('div', { class: 'saves-reset-actions' }, buttons),
+      why),
     results);
   el.hidden = true;
 
   let slot = null;
   let maps = [];
   let boxes = new Map();
+  let marks = new Map();
   let busy = false;
+
+  const labelOf = (m) => m.label || mapLabel(m.id, catalogue.map_labels);
 
   function setSlot(name, view) {
     slot = name;
@@ -43,17 +55,23 @@ export function createWorldResetCard({ catalogue, onBackup, signal }) {
     el.hidden = !slot || !view;
     replace(results);
     boxes = new Map();
+    marks = new Map();
     replace(mapsBody, h('ul', { class: 'saves-reset-list', 'aria-label': 'Maps to reset' }, maps.map((m) => {
-      const box = checkField({ label: m.label || mapLabel(m.id, catalogue.map_labels), onChange: sync });
+      const box = checkField({ label: labelOf(m), onChange: sync });
       boxes.set(m.id, box.input);
-      const files = WORLD_FILES.filter((f) => m[f.has]);
-      return h('li', { class: 'saves-reset-map', dataset: { map: m.id } },
-        box.el,
-        h('span', { class: 'saves-reset-files' }, files.length
-          ? files.map((f) => h('span', { class: 'saves-file-mark is-present', text: f.name }))
-          : h('span', { class: 'muted small', text: 'No world files' })));
+      const mark = h('span', { class: 'saves-reset-files' });
+      marks.set(m.id, mark);
+      return h('li', { class: 'saves-reset-map', dataset: { map: m.id } }, box.el, mark);
     })));
+    drawMarks();
     sync();
+  }
+
+  function drawMarks() {
+    for (const m of maps) {
+      const list = worldMarkList(m);
+      replace(marks.get(m.id), list.length ? list : h('span', { class: 'muted small', text: 'Nothing to reset' }));
+    }
   }
 
   function chosen() {
@@ -62,9 +80,8 @@ export function createWorldResetCard({ catalogue, onBackup, signal }) {
 
   function sync() {
     const picked = chosen();
-    ACTIONS.forEach((a, i) => {
-      buttons[i].disabled = busy || picked.length === 0;
-    });
+    for (const button of buttons) button.disabled = busy || picked.length === 0;
+    why.textContent = busy ? 'A reset is running…' : picked.length === 0 ? 'Choose the maps to reset first.' : '';
     selectAll.disabled = busy;
     selectNone.disabled = busy;
   }
@@ -78,7 +95,6 @@ export function createWorldResetCard({ catalogue, onBackup, signal }) {
     const picked = chosen();
     if (!slot || picked.length === 0 || busy) return;
     const name = slot;
-    const labelOf = (m) => m.label || mapLabel(m.id, catalogue.map_labels);
     const withFiles = picked.filter((m) => m[action.has]).map(labelOf);
     const missing = picked.length - withFiles.length;
     const withBackup = backupFirst.input.checked;
@@ -86,10 +102,10 @@ export function createWorldResetCard({ catalogue, onBackup, signal }) {
       title: `${action.label} on ${picked.length === 1 ? labelOf(picked[0]) : `${picked.length} maps`}?`,
       text: [
         withFiles.length
-          ? `The ${action.what} of ${withFiles.join(', ')} in ${name} will be ${action.verb}. This cannot be undone except from a backup.`
-          : `None of the chosen maps has a ${action.what} file in ${name}; nothing will change.`,
-        withFiles.length && missing ? `${missing} of the chosen maps ${missing === 1 ? 'has' : 'have'} no such file and ${missing === 1 ? 'is' : 'are'} passed over.` : null,
-        withBackup ? `${name} is backed up first.` : `No backup will be made, and the reset is recorded in no change log.`,
+          ? `In ${name}, ${listed(withFiles)}: ${withFiles.length === 1 ? action.effect : action.effectMany}. This cannot be undone except from a backup.`
+          : `None of the chosen maps has anything of this kind to reset in ${name}; nothing will change.`,
+        withFiles.length && missing ? `${missing} of the chosen maps ${missing === 1 ? 'has' : 'have'} nothing of this kind and ${missing === 1 ? 'is' : 'are'} passed over.` : null,
+        withBackup ? `${name} is backed up first.` : 'No backup will be made, and the reset is recorded in no change log.',
       ],
       confirmLabel: action.label,
       danger: true,
@@ -103,7 +119,7 @@ export function createWorldResetCard({ catalogue, onBackup, signal }) {
     try {
       let backupName = null;
       if (withBackup) {
-        const made = await backUpSlot(name, signal);
+        const made = await backUpSlot(name, signal, 'world_reset');
         backupName = baseName(made?.path);
         onBackup?.();
       }
@@ -113,7 +129,12 @@ export function createWorldResetCard({ catalogue, onBackup, signal }) {
         : await resetMapFiles(name, levels, [action.kind], signal);
       const done = action.kind === 'fog' ? answer?.cleared ?? [] : answer?.reset ?? [];
       const skipped = Array.isArray(answer?.skipped) ? answer.skipped : [];
-      parts.push(outcome(action, done, skipped));
+      const doneMaps = [...new Set(done.map((n) => (action.kind === 'fog' ? n : splitMapFile(n)?.mapId)).filter(Boolean))];
+      const doneLabels = doneMaps.map((id) => mapLabel(id, catalogue.map_labels));
+      for (const m of maps) if (doneMaps.includes(m.id)) m[action.isReset] = true;
+      drawMarks();
+      if (doneMaps.length) onReset?.(action.kind, doneMaps);
+      parts.push(outcome(action, name, doneLabels, skipped));
       const entries = resetChangeEntries(action.kind, done, catalogue.map_labels);
       if (backupName) {
         parts.push(h('p', { class: 'small' }, 'Backup made first: ', h('span', { class: 'mono', text: backupName })));
@@ -129,7 +150,9 @@ export function createWorldResetCard({ catalogue, onBackup, signal }) {
         }
       }
       replace(results, parts);
-      showToast({ kind: done.length ? 'success' : 'info', title: done.length ? `${action.label}: done` : `${action.label}: nothing to do` });
+      showToast(doneLabels.length
+        ? { kind: 'success', title: `${WORLD_FILES.find((f) => f.kind === action.kind).log.field} on ${listed(doneLabels)}`, detail: `${name}: ${doneLabels.length === 1 ? action.effect : action.effectMany}` }
+        : { kind: 'info', title: `Nothing to reset in ${name}`, detail: `None of the chosen maps had ${action.what} to reset` });
     } catch (error) {
       if (error?.name === 'AbortError') return;
       replace(results, parts, errorBox(error, { title: `${action.label} failed` }));
@@ -139,19 +162,24 @@ export function createWorldResetCard({ catalogue, onBackup, signal }) {
     }
   }
 
-  function outcome(action, done, skipped) {
-    const label = (name) => {
-      if (action.kind === 'fog') return mapLabel(name, catalogue.map_labels);
-      const split = splitMapFile(name);
-      return split ? `${mapLabel(split.mapId, catalogue.map_labels)} (${name})` : name;
+  // What was reset on which map, in the player's words, and what was passed over.
+  function outcome(action, name, doneLabels, skipped) {
+    const label = (file) => {
+      if (action.kind === 'fog') return mapLabel(file, catalogue.map_labels);
+      const split = splitMapFile(file);
+      return split ? `${mapLabel(split.mapId, catalogue.map_labels)} (${file})` : file;
     };
-    const list = (items) => h('ul', { class: 'saves-reset-names' }, items.map((n) => h('li', { dataset: { name: n }, text: label(n) })));
+    const what = WORLD_FILES.find((f) => f.kind === action.kind);
     return h('div', { class: 'saves-reset-outcome', dataset: { kind: action.kind } },
-      done.length
-        ? [h('div', { class: 'saves-reset-done' }, icon('check', { size: 16 }), h('span', { text: action.kind === 'fog' ? 'Fog cleared on:' : 'Files reset:' })), list(done)]
-        : h('p', { class: 'muted', text: action.kind === 'fog' ? 'No fog was cleared.' : 'No file was reset.' }),
+      doneLabels.length
+        ? [h('div', { class: 'saves-reset-done' }, icon('check', { size: 16 }),
+            h('span', { text: `${what.log.field} on ${listed(doneLabels)} in ${name}: ${doneLabels.length === 1 ? what.reset.effect : what.reset.effectMany}.` })),
+          h('ul', { class: 'saves-reset-names' }, doneLabels.map((n) => h('li', { text: n })))]
+        : h('p', { class: 'muted', text: `Nothing was reset: none of the chosen maps had ${action.what} to reset.` }),
       skipped.length
-        ? [h('div', { class: 'saves-reset-skipped' }, icon('info', { size: 16 }), h('span', { text: action.kind === 'fog' ? 'Skipped, no fog file:' : 'Skipped, could not be reset:' })), list(skipped)]
+        ? [h('div', { class: 'saves-reset-skipped' }, icon('info', { size: 16 }),
+            h('span', { text: action.kind === 'fog' ? 'Passed over, never explored:' : 'Passed over, could not be reset:' })),
+          h('ul', { class: 'saves-reset-names' }, skipped.map((n) => h('li', { dataset: { name: n }, text: label(n) })))]
         : null);
   }
 

@@ -6,11 +6,18 @@ import { readEventStream } from '../../events.js';
 
 const vehiclePath = (route, vid) => `${route}/${encodeURIComponent(vid)}`;
 
-// {pak_found, pak_path, vehicle_count, sound_prefixes}
+// {pak_found, pak_path, vehicle_count, sound_prefixes, manifest, bundled_count}
 export const vehicleInit = (signal) => apiGet('/api/vehicle/init', { signal });
 
 // {vehicles: [{id, name, category, isNew, known}]}
 export const listVehicles = (signal) => apiGet('/api/vehicle/list', { signal });
+
+// {vehicles: {id: number of values that differ from its defaults}}, edited vehicles only.
+export const editedVehicles = (signal) => apiGet('/api/vehicle/edited', { signal });
+
+// {ranges: {path pattern: {min, max, vehicles}}, choices: {path pattern: [codes]}}
+// of the game's own vehicles, array positions written "[*]".
+export const valueRanges = (signal) => apiGet('/api/vehicle/value_ranges', { signal });
 
 export const loadVehicle = (vid, signal) => apiGet(vehiclePath('/api/vehicle/load', vid), { signal });
 

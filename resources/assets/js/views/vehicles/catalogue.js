@@ -1,8 +1,9 @@
 // The vehicle list (#/vehicles): the game pak in use, "Scan game archive" and
-// "Refresh caches" with their progress and Cancel, and every vehicle of the
-// defaults grouped by category with a search. Without defaults (a fresh
-// install) the screen asks for a scan first; without a game pak it points to
-// the overview, where the pak is set.
+// "Read vehicles again" with their progress and Cancel, and every vehicle of
+// the defaults grouped by category with a search, the edited ones marked with
+// how many values differ from their defaults. Without defaults (a fresh
+// install) the screen asks for a scan first and offers nothing to search;
+// without a game pak it points to the overview, where the pak is set.
 
 import { h, replace } from '../../dom.js';
 import { icon } from '../../icons.js';
@@ -12,7 +13,7 @@ import { errorBox } from '../../components/error_box.js';
 import { badge, card, emptyState, skeleton } from '../../components/ui.js';
 import { searchField } from '../../components/controls.js';
 import { groupVehicles, vehicleMarks } from './model.js';
-import { cancelRefresh, cancelScan, listVehicles, refreshCaches, scanPakDefaults, vehicleInit } from './api.js';
+import { cancelRefresh, cancelScan, editedVehicles, listVehicles, refreshCaches, scanPakDefaults, vehicleInit } from './api.js';
 import { FACTORY_RESET } from './factory_reset.js';
 import { BACKUPS_PARAM } from './backups_route.js';
 
@@ -20,6 +21,7 @@ const OPERATIONS = {
   scan: {
     label: 'Scan game archive',
     title: 'Scanning the game archive',
+    finalTitles: { done: 'Game archive scanned', cancelled: 'Scan cancelled', error: 'Scan failed' },
     start: scanPakDefaults,
     cancel: cancelScan,
     describeDone: (e) => {
@@ -30,8 +32,10 @@ const OPERATIONS = {
     failures: (e) => (Array.isArray(e.failures) ? e.failures.map((id) => ({ id: String(id), reason: '' })) : []),
   },
   refresh: {
-    label: 'Refresh caches',
-    title: 'Reading every vehicle into the cache',
+    label: 'Read vehicles again',
+    hint: 'Reads every vehicle’s files from the game pak again, for example after a game update',
+    title: 'Reading every vehicle from the game pak',
+    finalTitles: { done: 'Vehicles read again', cancelled: 'Reading cancelled', error: 'Reading failed' },
     start: refreshCaches,
     cancel: cancelRefresh,
     describeDone: (e) => {
@@ -53,40 +57,47 @@ export function createCatalogue({ actions, signal, prefs }) {
   const search = searchField({ ariaLabel: 'Search vehicles', prefs, onSearch: () => renderList() });
 
   const buttons = {
-    refresh: h('button', { class: 'btn btn-secondary', type: 'button', onclick: () => run('refresh') }, icon('refresh', { size: 16 }), OPERATIONS.refresh.label),
+    refresh: h('button', { class: 'btn btn-secondary', type: 'button', title: OPERATIONS.refresh.hint, onclick: () => run('refresh') }, icon('refresh', { size: 16 }), OPERATIONS.refresh.label),
     scan: h('button', { class: 'btn btn-primary', type: 'button', onclick: () => run('scan') }, icon('layers', { size: 16 }), OPERATIONS.scan.label),
     factory: h('button', { class: 'btn btn-secondary', type: 'button', onclick: () => run('factory') }, OPERATIONS.factory.label),
   };
   const backups = h('a', { class: 'btn btn-secondary', href: areaHref('vehicles', BACKUPS_PARAM) }, icon('shield', { size: 16 }), 'Backups');
-  replace(actions, backups, buttons.factory, buttons.refresh, buttons.scan);
+  // Why the buttons are unavailable, in words beside them.
+  const why = h('span', { class: 'page-actions-why muted small', role: 'status' });
+  replace(actions, why, backups, buttons.factory, buttons.refresh, buttons.scan);
+  const toolbar = h('div', { class: 'toolbar' }, search, count);
 
   const el = h('div', { class: 'veh-page' },
     card({ title: 'Game pak', iconName: 'drive', className: 'veh-pak-card', id: 'veh-pak-card' }, pakBody),
     operation,
     card({ title: 'Vehicles', iconName: 'truck', className: 'veh-list-card', id: 'veh-list-card' },
-      h('div', { class: 'toolbar' }, search, count),
+      toolbar,
       listBody));
 
   let init = null;
   let vehicles = null;
+  let edited = {};
   let running = null;
 
   function syncButtons() {
     const pak = init?.pak_found === true;
-    for (const [kind, button] of Object.entries(buttons)) {
-      button.disabled = !pak || running !== null;
-      button.title = !pak ? 'Set the game pak on the overview first' : running && running !== kind ? 'Another operation is running' : '';
-    }
+    // Before the first scan the notice below offers it; one button is enough.
+    buttons.scan.hidden = pak && Array.isArray(vehicles) && vehicles.length === 0;
+    for (const button of Object.values(buttons)) button.disabled = !pak || running !== null;
+    why.textContent = !pak ? 'Set the game pak on the overview first' : running ? 'Wait until the operation below ends' : '';
   }
 
   async function refreshData() {
-    const [i, l] = await Promise.allSettled([
+    const [i, l, e] = await Promise.allSettled([
       vehicleInit(signal),
       listVehicles(signal),
+      editedVehicles(signal),
     ]);
     if (signal.aborted) return;
     init = i.status === 'fulfilled' ? i.value ?? {} : null;
     vehicles = l.status === 'fulfilled' ? (Array.isArray(l.value?.vehicles) ? l.value.vehicles : []) : null;
+    // Without the counts the list still shows, only without the edited marks.
+    edited = e.status === 'fulfilled' && e.value?.vehicles && typeof e.value.vehicles === 'object' ? e.value.vehicles : {};
     if (init) renderPak();
     else replace(pakBody, errorBox(i.reason, { title: 'The vehicle editor could not start', onRetry: () => refreshData() }));
     if (vehicles) {
@@ -101,7 +112,9 @@ export function createCatalogue({ actions, signal, prefs }) {
   function renderPak() {
     const found = init.pak_found === true && typeof init.pak_path === 'string';
     const total = Number(init.vehicle_count) || 0;
-    const newCount = Array.isArray(vehicles) ? vehicles.filter((v) => v.isNew).length : 0;
+    const bundled = Number(init.bundled_count) || 0;
+    const newCount = Array.isArray(vehicles) && bundled > 0 ? vehicles.filter((v) => v.isNew).length : 0;
+    const editedCount = Object.keys(edited).length;
     pakBody.dataset.state = found ? 'found' : 'not-found';
     if (!found) {
       replace(pakBody, emptyState({
@@ -119,7 +132,8 @@ export function createCatalogue({ actions, signal, prefs }) {
         h('span', { class: 'mono path-text', title: init.pak_path, text: init.pak_path })),
       h('p', { class: 'veh-pak-facts muted' },
         total === 0 ? 'No vehicle defaults yet.' : `${total} ${total === 1 ? 'vehicle has' : 'vehicles have'} defaults`,
-        total > 0 && newCount > 0 ? ` · ${newCount} not in the defaults that came with the editor` : ''),
+        total > 0 && editedCount > 0 ? ` · ${editedCount} edited` : '',
+        total > 0 && newCount > 0 ? ` · ${newCount} found by your scan that the editor did not know` : ''),
       total === 0
         ? h('div', { class: 'veh-scan-first', role: 'note' },
             h('span', { class: 'veh-scan-first-icon' }, icon('info', { size: 20 })),
@@ -135,7 +149,7 @@ export function createCatalogue({ actions, signal, prefs }) {
     const groups = groupVehicles(vehicles, search.value);
     const shown = groups.reduce((n, g) => n + g.vehicles.length, 0);
     count.textContent = vehicles.length ? `Showing ${shown} of ${vehicles.length}` : '';
-    search.disabled = vehicles.length === 0;
+    toolbar.hidden = vehicles.length === 0;
     if (vehicles.length === 0) {
       replace(listBody, emptyState({
         compact: true,
@@ -166,7 +180,8 @@ export function createCatalogue({ actions, signal, prefs }) {
         h('span', { class: 'veh-tile-text' },
           h('span', { class: 'veh-tile-name', text: v.name || v.id }),
           h('span', { class: 'veh-tile-id mono', text: v.id })),
-        h('span', { class: 'veh-tile-marks' }, vehicleMarks(v).map((m) => badge(m.text, m.kind, { title: m.title })))));
+        h('span', { class: 'veh-tile-marks' },
+          vehicleMarks(v, { edited: Number(edited[v.id]) || 0, bundledCount: Number(init?.bundled_count) || 0 }).map((m) => badge(m.text, m.kind, { title: m.title })))));
   }
 
   async function run(kind) {
@@ -175,7 +190,7 @@ export function createCatalogue({ actions, signal, prefs }) {
     if (op.confirm && !(await op.confirm())) return;
     running = kind;
     syncButtons();
-    const progress = createProgress({ title: op.title, cancel: () => op.cancel(signal), describeDone: op.describeDone });
+    const progress = createProgress({ title: op.title, finalTitles: op.finalTitles, cancel: () => op.cancel(signal), describeDone: op.describeDone });
     progress.el.dataset.operation = kind;
     const failures = h('div', { class: 'veh-failures' });
     replace(operation, h('div', { class: 'veh-operation-box' }, progress.el, failures));

@@ -9,35 +9,40 @@ import { icon } from '../../icons.js';
 import { areaHref } from '../../areas.js';
 import { badge } from '../../components/ui.js';
 import { selectField } from '../../components/controls.js';
+import { changeTable } from '../../components/change_table.js';
 import { createItemEditor } from '../../components/item_editor.js';
 import { TABS } from './labels.js';
 import { fieldGroup, fieldTable, valueControl } from './controls.js';
-import { VehicleEdits, allFields, fieldsByTab, vehicleFields, vehicleMarks } from './model.js';
+import { VehicleEdits, fieldsByTab, vehicleFields, vehicleMarks } from './model.js';
 import { loadVehicle, saveVehicle } from './api.js';
 import { createResetControl } from './reset.js';
 import { pickerLists, tirePicker } from './tire_picker.js';
 
-// vid: the vehicle id; catalogue: {init, vehicle (its list record or null)}.
+// vid: the vehicle id; catalogue: {init, vehicle (its list record or null),
+// hints (the value ranges and choices, or null), edited (how many of its
+// values differed from the defaults when the list was read)}.
 export function createVehicleEditor({ vid, catalogue, signal }) {
-  const titleEl = h('h2', { class: 'card-title veh-title', id: 'veh-editor-title', text: catalogue.vehicle?.name ?? vid });
+  const displayName = catalogue.vehicle?.name || vid;
+  const titleEl = h('h2', { class: 'card-title veh-title', id: 'veh-editor-title', text: displayName });
   const summary = h('div', { class: 'veh-summary' });
   const prefs = { tab: TABS[0].id, doBackup: true };
   let loaded = null;
+  let shownNow = null;
   const lists = pickerLists(vid, signal);
 
   const editor = createItemEditor({
-    name: () => vid,
+    name: () => displayName,
     load: (until) => loadVehicle(vid, until),
     open,
     save,
-    backup: { label: 'Back up first', title: 'Keep the old values in a vehicle backup before writing' },
-    saveLabel: 'Save',
+    backup: { title: 'Keep the old values in a vehicle backup before writing' },
     prefs,
     signal,
     onLoaded: (answer) => {
       loaded = answer;
       if (!answer) replace(summary);
     },
+    onChange: (edits) => renderSummary(shownNow, edits),
   });
   const reset = createResetControl({ vid, answer: () => loaded, isDirty: () => editor.isDirty(), reload: (message) => editor.reload({ message }), signal });
 
@@ -50,16 +55,17 @@ export function createVehicleEditor({ vid, catalogue, signal }) {
 
   // The edits and the tabs of a load answer.
   function open(answer, changed) {
-    const shown = vehicleFields(answer, { soundPrefixes: catalogue.init?.sound_prefixes });
+    const shown = vehicleFields(answer, { soundPrefixes: catalogue.init?.sound_prefixes, hints: catalogue.hints ?? {} });
     const edits = new VehicleEdits(shown);
     const make = (field, compact) => valueControl(field, edits, { compact, onEdit: changed });
     const picker = (wheel) => tirePicker({ vid, wheel: wheel.name, field: wheel.modelField, edits, onEdit: changed, lists });
     const panels = buildPanels(shown, edits, make, changed, picker);
     const keys = fieldsByTab(shown);
-    renderSummary(shown);
+    shownNow = shown;
+    renderSummary(shown, edits);
     return {
       model: edits,
-      label: `Values of ${vid}`,
+      label: `Values of ${displayName}`,
       tabs: TABS.filter((t) => panels[t.id]).map((t) => ({
         id: t.id,
         label: t.label,
@@ -72,25 +78,32 @@ export function createVehicleEditor({ vid, catalogue, signal }) {
 
   async function save(edits, { doBackup, signal: until }) {
     const body = edits.request(doBackup);
-    const count = edits.changeCount();
-    const saved = await saveVehicle(vid, body, until);
-    const message = typeof saved?.message === 'string' && saved.message ? saved.message : `Saved ${vid}`;
+    const rows = edits.changeRows();
+    await saveVehicle(vid, body, until);
+    const changes = `${rows.length} ${rows.length === 1 ? 'change' : 'changes'}`;
     return {
-      title: message,
-      backupLine: `${count} ${count === 1 ? 'value' : 'values'} written. ${doBackup ? 'The old values were kept in a vehicle backup first.' : 'No backup was made.'}`,
-      toast: { title: message, detail: doBackup ? 'The old values were backed up first' : 'No backup was made' },
+      title: `${displayName} saved · ${changes}`,
+      backupLine: doBackup ? 'The old values were kept in a vehicle backup first.' : 'No backup was made before saving.',
+      body: changeTable(rows, { caption: `Changes saved to ${displayName}`, groupTitle: 'Part' }),
+      toast: { title: `${displayName} saved`, detail: doBackup ? 'The old values were backed up first' : 'No backup was made' },
     };
   }
 
-  function renderSummary(shown) {
+  // The header line: the vehicle's marks and how many of its values differ
+  // from the defaults, as edited now (unsaved edits included).
+  function renderSummary(shown, edits) {
+    if (!shown) return;
     const v = catalogue.vehicle;
-    const differing = allFields(shown).filter((f) => f.status === 'differs').length;
+    const differing = edits.differingCount();
+    const pending = edits.isDirty();
+    const marks = vehicleMarks(v, { bundledCount: Number(catalogue.init?.bundled_count) || 0 });
     replace(summary,
       v?.category ? badge(v.category, 'neutral') : null,
-      vehicleMarks(v).map((m) => badge(m.text, m.kind, { title: m.title })),
+      marks.map((m) => badge(m.text, m.kind, { title: m.title })),
       shown.sound.current ? h('span', { class: 'veh-summary-item' }, 'Engine sound ', h('span', { class: 'mono', text: shown.sound.current })) : null,
       h('span', { class: 'veh-summary-item', dataset: { differing: String(differing) } },
-        differing === 0 ? 'All values as by default' : `${differing} ${differing === 1 ? 'value differs' : 'values differ'} from the defaults`));
+        differing === 0 ? 'All values as by default' : `${differing} ${differing === 1 ? 'value differs' : 'values differ'} from the defaults`,
+        pending ? h('span', { class: 'muted', text: ' (with your unsaved changes)' }) : null));
   }
 
   return { el, load: editor.load, isDirty: editor.isDirty, mayLeave: editor.mayLeave, guard: editor.guard };
@@ -135,7 +148,7 @@ function buildPanels(shown, edits, make, onSound, picker) {
       caption: 'Wheel slots',
       columns: shown.slots.columns,
       rows: shown.slots.rows.map((r) => ({ ...r, sub: r.geomName })),
-      extra: [{ label: 'Position', value: (r) => r.side }],
+      extra: [{ label: 'Position', value: (r) => r.position }],
       make,
     })));
   }

@@ -32,7 +32,7 @@ export const GROUPS = {
       responsiveness: ['Responsiveness'],
       maxDeltaAngVel: ['Engine speed change', 'rad/s'],
       brakesDelay: ['Brake delay', 's'],
-      jerkingScale: ['Jerking strength', '×'],
+      jerkingScale: ['Jerking strength', 'times'],
       jerkingPeriod: ['Jerking period', 's'],
       rpmDropTime: ['RPM drop time', 's'],
       rpmDropTimeOnHandbrake: ['RPM drop time on handbrake', 's'],
@@ -43,7 +43,7 @@ export const GROUPS = {
       awdMode: ['All-wheel drive mode'],
       difflockMode: ['Diff lock mode'],
       isLowGearAvailable: ['Low gear available'],
-      highGearAngularSpeedMultiplier: ['High gear speed multiplier', '×'],
+      highGearAngularSpeedMultiplier: ['High gear speed multiplier', 'times'],
       diffLockType: ['Diff lock type'],
       pedalsResponsiveness: ['Pedal responsiveness'],
     },
@@ -74,9 +74,9 @@ export const GROUPS = {
       maxFuelTankVolume: ['Tank volume', 'L'],
       startFuelTankVolume: ['Fuel at start', 'L'],
       fuelConsumption: ['Consumption', 'L/h'],
-      reverseFuelConsumptionCoeff: ['Consumption in reverse', '×'],
-      awdFuelConsumptionCoeff: ['Consumption with all-wheel drive', '×'],
-      lowRangeFuelConsumptionCoeff: ['Consumption in low range', '×'],
+      reverseFuelConsumptionCoeff: ['Consumption in reverse', 'times'],
+      awdFuelConsumptionCoeff: ['Consumption with all-wheel drive', 'times'],
+      lowRangeFuelConsumptionCoeff: ['Consumption in low range', 'times'],
     },
   },
   reserve_tank: {
@@ -91,8 +91,8 @@ export const GROUPS = {
       truckVisibilityInFogOfWar: ['Visibility in fog of war', 'm'],
       warningLevel: ['Flood warning level', 'm'],
       floodTime: ['Time until flooded', 's'],
-      waterDragMultiplier: ['Drag in water', '×'],
-      oilDragMultiplier: ['Drag in oil', '×'],
+      waterDragMultiplier: ['Drag in water', 'times'],
+      oilDragMultiplier: ['Drag in oil', 'times'],
     },
   },
   centerOfMass: { title: 'Centre of mass', tab: 'suspension', fields: { y: ['Height offset', 'm'] } },
@@ -137,7 +137,7 @@ export const GROUPS = {
   dump: {
     title: 'Dump body', tab: 'equipment', fields: {
       volumeMass: ['Load mass', 'kg'],
-      pourMultiplier: ['Pour rate', '×'],
+      pourMultiplier: ['Pour rate', 'times'],
       sandDistance: ['Sand distance', 'm'],
       refillSpeed: ['Refill speed'],
       motorMaxForce: ['Motor force'],
@@ -179,8 +179,8 @@ const WHEEL_FIELDS = {
   geomRadius: ['Mesh radius', 'm'],
   mass: ['Mass', 'kg'],
   substanceFriction: ['Mud friction', ''],
-  sidewaysFrictionMultiplier: ['Sideways grip', '×'],
-  softForceScale: ['Soft contact force', '×'],
+  sidewaysFrictionMultiplier: ['Sideways grip', 'times'],
+  softForceScale: ['Soft contact force', 'times'],
   isSoftContactEnableForStaticOnly: ['Soft contact only when still', ''],
   isSoftContactEnabled: ['Soft contact', ''],
   activateCriticalCollisionTypeOnInit: ['Critical collisions from the start', ''],
@@ -236,4 +236,101 @@ export function wheelFieldInfo(path) {
   const name = path.startsWith(WHEEL) ? path.slice(WHEEL.length) : path.split('.').pop();
   const [label, unit] = WHEEL_FIELDS[name] ?? [labelFromKey(name), ''];
   return { kind: 'value', label, unit, rank: rank(WHEEL_FIELDS, name) };
+}
+
+// ---------------------------------------------------------------- what the game can take
+
+// Values the game cannot take, by the end of their dot path: sizes, lengths,
+// masses, volumes, times and torque below 0, and a wheel without a radius,
+// width or mass. Each kind gives the lowest value allowed (`min`, or `above`
+// for a bound the value must exceed) and the reason shown beside the field.
+const LIMIT_KINDS = {
+  time: { min: 0, reason: 'A time cannot be negative' },
+  length: { min: 0, reason: 'A length cannot be negative' },
+  volume: { min: 0, reason: 'A volume cannot be negative' },
+  mass: { min: 0, reason: 'A mass cannot be negative' },
+  torque: { min: 0, reason: 'Torque cannot be negative' },
+  wheel: { above: 0, reason: 'A wheel needs a value above 0 here' },
+};
+
+const LIMITS = {
+  'engine.params.torque': 'torque',
+  'engine.params.brakesDelay': 'time',
+  'engine.params.jerkingPeriod': 'time',
+  'engine.params.rpmDropTime': 'time',
+  'engine.params.rpmDropTimeOnHandbrake': 'time',
+  'gearbox.params.clutchSwitchTime': 'time',
+  'gearbox.params.defaultGearSwitchDelay': 'time',
+  'gearbox.params.upperGearSwitchDelayBase': 'time',
+  'gearbox.params.downGearSwitchDelay': 'time',
+  'gearbox.params.neutralGearSwitchingDelay': 'time',
+  'prop_fuel_tank.maxFuelTankVolume': 'volume',
+  'prop_fuel_tank.startFuelTankVolume': 'volume',
+  'prop_fuel_tank.fuelConsumption': 'volume',
+  'prop_reserve_tank.maxFuelTankVolume': 'volume',
+  'prop_reserve_tank.startFuelTankVolume': 'volume',
+  'prop_truck_under_water_cheker.floodTime': 'time',
+  'winch.maxLength': 'length',
+  'winch.minLength': 'length',
+  'prop_truck_mobile_sand_screen.sandDistance': 'length',
+  'prop_truck_mobile_sand_screen.materialCheckRadius': 'length',
+  'UsableCheckerDistance.distance': 'length',
+  'SandStorage.focusDistance': 'length',
+  'size.x': 'length',
+  'prop_bridgelayer.delayAttachDetach': 'time',
+  'prop_load_volume.volumeMass': 'mass',
+  'prop_load_volume_controller.sandDistance': 'length',
+  'prop_truck_wheel.width': 'wheel',
+  'prop_truck_wheel.radius': 'wheel',
+  'prop_truck_wheel.mass': 'wheel',
+  'prop_truck_wheel.geomRadius': 'length',
+  'prop_truck_wheel.rimRadius': 'length',
+};
+
+// The limit of the value at dot path `path`: {min} or {above}, with its
+// reason; null when the game takes any number there.
+export function hardLimit(path) {
+  for (const [tail, kind] of Object.entries(LIMITS)) {
+    if (path === tail || path.endsWith(`.${tail}`)) return LIMIT_KINDS[kind];
+  }
+  return null;
+}
+
+// Readable labels of the codes the game uses for fixed settings; codes not
+// listed are read from their own words (codeLabel).
+const CODE_LABELS = {
+  AWD_ON: 'Always on',
+  AWD_OFF: 'Off',
+  AWD_MANUAL: 'Switchable',
+  DIFFLOCK_ON: 'Always on',
+  DIFFLOCK_OFF: 'Off',
+  DIFFLOCK_MANUAL: 'Switchable',
+  DLT_ALWAYS: 'Always locked',
+  DLT_INSTALLED: 'Installed',
+  DLT_UNINSTALLED: 'Not installed',
+  DLT_NONE: 'None',
+  TT_Full: 'Full',
+  TT_Connectable: 'Connectable',
+};
+
+// The label of `code` among the codes of its setting (`set`): the table's, else
+// the code's own words without the prefix every code of the set shares
+// ("DIFF_ALWAYS_ON" among "DIFF_…" -> "Always on").
+export function codeLabel(code, set = []) {
+  if (Object.hasOwn(CODE_LABELS, code)) return CODE_LABELS[code];
+  let prefix = '';
+  const others = set.filter((c) => c !== code);
+  if (others.length > 0) {
+    const parts = code.split('_');
+    for (let i = parts.length - 1; i > 0; i--) {
+      const candidate = `${parts.slice(0, i).join('_')}_`;
+      if (others.every((c) => c.startsWith(candidate))) {
+        prefix = candidate;
+        break;
+      }
+    }
+  }
+  const words = code.slice(prefix.length).split('_').filter(Boolean).map((w) => w.toLowerCase());
+  if (words.length === 0) return code;
+  return [words[0][0].toUpperCase() + words[0].slice(1), ...words.slice(1)].join(' ');
 }

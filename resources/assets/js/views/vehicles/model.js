@@ -1,11 +1,15 @@
 // The Vehicles screen's data rules, free of the DOM so node can test them: the
-// list grouped by category, typed input read back into game values, the fields
-// of a loaded vehicle with their dot paths and defaults, the edits of a loaded
-// vehicle and the save request.
+// list grouped by category with its marks, typed input read back into game
+// values and checked against what the game can take and what its vehicles
+// use, the fields of a loaded vehicle with their dot paths, defaults and
+// choices, the edits of a loaded vehicle, the save request and what it changed.
 
 import { matchesQuery } from '../../search.js';
 import { Edits } from '../../edits.js';
-import { COM_PATH, FRICTION_BASE, GB, GEAR_COLUMNS, GROUPS, RB, SLOT_COLUMNS, SUSPENSION_COLUMNS, rank, wheelFieldInfo } from './labels.js';
+import { formatNumber, parseNumber } from '../../numbers.js';
+import {
+  COM_PATH, FRICTION_BASE, GB, GEAR_COLUMNS, GROUPS, RB, SLOT_COLUMNS, SUSPENSION_COLUMNS, TABS, codeLabel, hardLimit, rank, wheelFieldInfo,
+} from './labels.js';
 import { labelFromKey } from '../../names.js';
 
 // ---------------------------------------------------------------- the list
@@ -49,12 +53,20 @@ export function groupVehicles(vehicles, query = '') {
     .map(([category, list]) => ({ category, vehicles: list.sort(byName) }));
 }
 
-// The marks of a vehicle in the list and on its page: "New" for a vehicle the
-// defaults shipped with the editor do not have, and a warning for one the
-// game's truck catalogue does not know (the save editor does not offer it).
-export function vehicleMarks(vehicle) {
+// The marks of a vehicle in the list and on its page: "Edited" with the
+// number of values that differ from its defaults (`edited`, from the
+// service's count), "Found by scan" for a vehicle the defaults that came with
+// the editor lack, which says something only when some came with it
+// (`bundledCount`), and a warning for one the game's truck catalogue does not
+// know (the save editor does not offer it).
+export function vehicleMarks(vehicle, { edited = 0, bundledCount = 0 } = {}) {
   const marks = [];
-  if (vehicle?.isNew === true) marks.push({ text: 'New', kind: 'info', title: 'Not in the vehicle defaults that came with the editor' });
+  if (edited > 0) {
+    marks.push({ text: `Edited · ${edited}`, kind: 'warning', title: `${edited} ${edited === 1 ? 'value differs' : 'values differ'} from this vehicle’s defaults` });
+  }
+  if (vehicle?.isNew === true && bundledCount > 0) {
+    marks.push({ text: 'Found by scan', kind: 'info', title: 'The editor did not know this vehicle when it was made; its defaults come from your scan of the game archive' });
+  }
   if (vehicle?.known === false) marks.push({ text: 'Not in catalogue', kind: 'warning', title: 'Not in the game’s truck catalogue, for example a modded truck' });
   return marks;
 }
@@ -76,13 +88,11 @@ export function valueKind(value, fallback) {
   return 'none';
 }
 
-const NUMBER = /^[-+]?(\d+\.?\d*|\.\d+)(e[-+]?\d+)?$/i;
-
-// Reads typed text back into a value of `kind`. Numbers take a period as the
-// decimal mark and no digit grouping, since "1,500" could mean either. Strings
-// are written into the game file between quotes as they stand, so a quotation
-// mark, a backslash or a line break would break the file and is refused.
-// `allowEmpty` makes empty text mean "no value" (null).
+// Reads typed text back into a value of `kind`. Numbers are read as on every
+// screen (numbers.js: grouping ignored, a period or one comma for decimals).
+// Strings are written into the game file between quotes as they stand, so a
+// quotation mark, a backslash or a line break would break the file and is
+// refused. `allowEmpty` makes empty text mean "no value" (null).
 // Returns {ok: true, value} or {ok: false, error}.
 export function parseInput(kind, text, { allowEmpty = false } = {}) {
   if (kind === 'boolean') {
@@ -98,13 +108,8 @@ export function parseInput(kind, text, { allowEmpty = false } = {}) {
     return { ok: true, value: s };
   }
   if (kind === 'number') {
-    const t = String(text ?? '').replace(/[\s_\u00a0\u202f]/g, '');
-    if (t === '') return allowEmpty ? { ok: true, value: null } : { ok: false, error: 'Enter a number' };
-    if (t.includes(',')) return { ok: false, error: 'Use a period for decimals, without digit grouping' };
-    if (!NUMBER.test(t)) return { ok: false, error: 'Enter a number' };
-    const n = Number(t);
-    if (!Number.isFinite(n)) return { ok: false, error: 'This number is too large' };
-    return { ok: true, value: Object.is(n, -0) ? 0 : n };
+    if (String(text ?? '').trim() === '' && allowEmpty) return { ok: true, value: null };
+    return parseNumber(text);
   }
   return { ok: false, error: 'This value cannot be edited' };
 }
@@ -121,11 +126,53 @@ export function storedForm(value) {
   return stored === value ? null : stored;
 }
 
-// The text a value is shown as in an input and in notes.
+// The text a value is shown as in an input and in notes: numbers as on every
+// screen, switches as On and Off.
 export function formatValue(value) {
   if (value === null || value === undefined) return '';
   if (typeof value === 'boolean') return value ? 'On' : 'Off';
+  if (typeof value === 'number') return formatNumber(value);
   return String(value);
+}
+
+// ---------------------------------------------------------------- what the game can take
+
+// "[*]" in place of each array position, as the service's value ranges name paths.
+export const pathPattern = (path) => String(path).replace(/\.\[\d+\]\./g, '.[*].');
+
+// The numbers that read as usual at a path, from the range the game's vehicles
+// use there ({min, max} of value_ranges): that range widened by its size (at
+// least the size of its largest number) on both sides, without crossing 0
+// where none of the game's vehicles does. Null when the range says nothing.
+export function usualRange(range) {
+  if (!isObject(range) || typeof range.min !== 'number' || typeof range.max !== 'number') return null;
+  const { min, max } = range;
+  const widen = Math.max(max - min, Math.abs(min), Math.abs(max));
+  if (!(widen > 0)) return null;
+  return {
+    min,
+    max,
+    low: min >= 0 ? Math.max(0, min - widen) : min - widen,
+    high: max <= 0 ? Math.min(0, max + widen) : max + widen,
+  };
+}
+
+// What is wrong with number `value` of `field`: {error} when the game cannot
+// take it (field.limit), {warning} when it lies far outside what the game's
+// vehicles use (field.usual), else {}.
+export function judgeValue(field, value) {
+  if (typeof value !== 'number') return {};
+  const limit = field.limit;
+  if (limit && ((limit.min !== undefined && value < limit.min) || (limit.above !== undefined && value <= limit.above))) {
+    return { error: limit.reason };
+  }
+  const usual = field.usual;
+  if (usual && (value < usual.low || value > usual.high)) {
+    const unit = field.unit && field.unit !== 'times' ? ` ${field.unit}` : '';
+    const span = usual.min === usual.max ? formatNumber(usual.min) : `${formatNumber(usual.min)} to ${formatNumber(usual.max)}`;
+    return { warning: `Unusual value: the game’s vehicles use ${span}${unit}` };
+  }
+  return {};
 }
 
 // ---------------------------------------------------------------- defaults
@@ -203,28 +250,62 @@ export function compareWithDefault(value, def) {
 
 // One shown value: where it is written (`wheel` is null for the main file, else
 // the wheel's short name, which may be any name, "main" included; and its dot
-// path), how it is labelled, what it is now and by default, and whether
-// it can be edited. A value the file lacks cannot be written (the service
-// passes over paths the file does not have), except the centre of mass, whose
-// block the service adds.
-function makeField({ wheel = null, path, label, unit, value, defaults, exported }) {
+// path), how it is labelled and in which part of the page (`place`), what it is
+// now and by default, whether it can be edited, and what it may be: the
+// limit the game sets, the usual range of the game's vehicles and, for a text
+// setting of fixed codes, its choices [{value, label}]. A value the file lacks
+// cannot be written (the service passes over paths the file does not have),
+// except the centre of mass, whose block the service adds.
+function makeField({ wheel = null, path, label, unit, value, defaults, exported, hints, place }) {
   const def = defaults.get(path);
   const kind = path === COM_PATH ? 'number' : valueKind(value, def);
   const editable = exported && kind !== 'none' && (value !== null || path === COM_PATH);
+  const pattern = pathPattern(path);
+  const codes = kind === 'string' && Array.isArray(hints.choices?.[pattern]) ? hints.choices[pattern].filter((c) => typeof c === 'string') : [];
   return {
     key: wheel === null ? `main|${path}` : `wheel:${wheel}|${path}`,
     wheel,
     scope: wheel === null ? 'main' : 'wheel',
     path,
     label,
+    place,
     unit: unit ?? '',
     value: value ?? null,
     default: def,
     kind,
     editable,
+    exported: !!exported,
     allowEmpty: path === COM_PATH && value === null,
     status: compareWithDefault(value ?? null, def),
+    limit: kind === 'number' ? hardLimit(path) : null,
+    usual: kind === 'number' ? usualRange(hints.ranges?.[pattern]) : null,
+    choices: codes.length ? codes.map((code) => ({ value: code, label: codeLabel(code, codes) })) : null,
   };
+}
+
+// Where each wheel slot sits, by axle: front axles first, then rear ones, each
+// numbered from the front when there are several ("Rear axle 2, left"). The
+// slots of one side are taken in file order. Slots that do not say where
+// they are get no name.
+export function slotPositions(slots) {
+  const sideOf = (s) => (s.isRightSided === true ? 'right' : s.isRightSided === false ? 'left' : null);
+  const endOf = (s) => (s.isRear === true ? 'rear' : s.isRear === false ? 'front' : null);
+  const seen = {};
+  const axles = { front: 0, rear: 0 };
+  const ordinals = slots.map((s) => {
+    const end = endOf(s);
+    const side = sideOf(s);
+    if (!end || !side) return null;
+    const key = `${end}|${side}`;
+    seen[key] = (seen[key] ?? 0) + 1;
+    axles[end] = Math.max(axles[end], seen[key]);
+    return { end, side, n: seen[key] };
+  });
+  return ordinals.map((o) => {
+    if (!o) return '';
+    const name = o.end === 'front' ? 'Front axle' : 'Rear axle';
+    return `${axles[o.end] > 1 ? `${name} ${o.n}` : name}, ${o.side}`;
+  });
 }
 
 // A table row's cells by column: make(column, value) for a scalar member, else null.
@@ -241,17 +322,20 @@ const inTableOrder = (names, table) =>
 //               member at the dot path the answer's field_paths give it
 //   gears:      {columns, rows: [{label, cells: {column: field|null}}]}
 //   suspension: {type, columns, rows}
-//   slots:      {columns, rows}
+//   slots:      {columns, rows: [..., position]}
 //   wheels:     [{name, model, fields, friction: {surfaces, columns, cells}}]
 //   sound:      {current, default, options}
 // Editable paths are those the answer's configExportMain / configExportWheels
-// list, so the screen writes exactly where the service read.
-export function vehicleFields(answer, { soundPrefixes = [] } = {}) {
+// list, so the screen writes exactly where the service read. `hints` is the
+// service's value_ranges answer ({ranges, choices} by path pattern).
+export function vehicleFields(answer, { soundPrefixes = [], hints = {} } = {}) {
   const a = isObject(answer) ? answer : {};
+  const h = isObject(hints) ? hints : {};
   const defaults = defaultsByPath(a.defaults);
   const exportMain = isObject(a.configExportMain) ? a.configExportMain : {};
-  const main = (path, label, unit, value) =>
-    makeField({ path, label, unit, value, defaults, exported: Object.hasOwn(exportMain, path) });
+  const tabLabel = (id) => TABS.find((t) => t.id === id)?.label ?? '';
+  const main = (path, label, unit, value, tab) =>
+    makeField({ path, label, unit, value, defaults, exported: Object.hasOwn(exportMain, path), hints: h, place: tabLabel(tab) });
 
   const paths = isObject(a.field_paths) ? a.field_paths : {};
   const groups = [];
@@ -263,7 +347,7 @@ export function vehicleFields(answer, { soundPrefixes = [] } = {}) {
       const value = pick(a[id], key);
       if (!isScalar(value) || typeof paths[id][key] !== 'string') continue;
       const [label, unit] = Object.hasOwn(texts.fields, key) ? texts.fields[key] : [labelFromKey(key)];
-      fields.push(main(paths[id][key], label, unit, value));
+      fields.push(main(paths[id][key], label, unit, value, texts.tab));
     }
     if (fields.length) groups.push({ id, title: texts.title, tab: texts.tab, fields });
   }
@@ -272,14 +356,14 @@ export function vehicleFields(answer, { soundPrefixes = [] } = {}) {
     columns: GEAR_COLUMNS,
     rows: (Array.isArray(a.gears) ? a.gears : []).filter(isObject).map((gear, i) => ({
       label: `Gear ${i + 1}`,
-      cells: cellsOf(GEAR_COLUMNS, gear, (c, value) => main(`${GB}gears.[${i}].${c.field}`, `${c.label}, gear ${i + 1}`, c.unit, value)),
+      cells: cellsOf(GEAR_COLUMNS, gear, (c, value) => main(`${GB}gears.[${i}].${c.field}`, `${c.label}, gear ${i + 1}`, c.unit, value, 'gearbox')),
     })),
   };
 
   const s = isObject(a.suspension) ? a.suspension : {};
   const suspensionRow = (label, obj, base) => ({
     label,
-    cells: cellsOf(SUSPENSION_COLUMNS, obj, (c, value) => main(`${base}.${c.key}`, `${c.label}, ${label.toLowerCase()}`, c.unit, value)),
+    cells: cellsOf(SUSPENSION_COLUMNS, obj, (c, value) => main(`${base}.${c.key}`, `${c.label}, ${label.toLowerCase()}`, c.unit, value, 'suspension')),
   });
   const suspension = { type: s.type === 'axleCollection' ? 'axleCollection' : 'set', columns: SUSPENSION_COLUMNS, rows: [] };
   if (suspension.type === 'axleCollection') {
@@ -292,15 +376,17 @@ export function vehicleFields(answer, { soundPrefixes = [] } = {}) {
     }
   }
 
+  const slotList = (Array.isArray(a.wheelSlots) ? a.wheelSlots : []).filter((slot) => isObject(slot) && Number.isInteger(slot.index));
+  const positions = slotPositions(slotList);
   const slots = {
     columns: SLOT_COLUMNS,
-    rows: (Array.isArray(a.wheelSlots) ? a.wheelSlots : []).filter((slot) => isObject(slot) && Number.isInteger(slot.index)).map((slot) => ({
+    rows: slotList.map((slot, at) => ({
       label: `Slot ${slot.index + 1}`,
       index: slot.index,
       geomName: typeof slot.geomName === 'string' ? slot.geomName : '',
-      side: [slot.isRear === true ? 'Rear' : slot.isRear === false ? 'Front' : '', slot.isRightSided === true ? 'right' : slot.isRightSided === false ? 'left' : '']
-        .filter(Boolean).join(', '),
-      cells: cellsOf(SLOT_COLUMNS, slot, (c, value) => main(`${RB}wheelSlotWithDescs.[${slot.index}].${c.key}`, `${c.label}, slot ${slot.index + 1}`, c.unit, value)),
+      position: positions[at],
+      cells: cellsOf(SLOT_COLUMNS, slot, (c, value) => main(`${RB}wheelSlotWithDescs.[${slot.index}].${c.key}`,
+        `${c.label}, ${positions[at] ? positions[at].toLowerCase() : `slot ${slot.index + 1}`}`, c.unit, value, 'wheels')),
     })),
   };
 
@@ -311,7 +397,8 @@ export function vehicleFields(answer, { soundPrefixes = [] } = {}) {
   for (const [name, flat] of Object.entries(exportWheels)) {
     if (!isObject(flat)) continue;
     const defs = wheelDefaultsByPath(wheelDefaults[name]);
-    const wheel = (path, label, unit, value) => makeField({ wheel: name, path, label, unit, value, defaults: defs, exported: true });
+    const wheel = (path, label, unit, value) =>
+      makeField({ wheel: name, path, label, unit, value, defaults: defs, exported: true, hints: h, place: `Wheel ${name}` });
     const fields = [];
     const friction = { surfaces: [], columns: [], cells: {} };
     let model = typeof records[name]?.nameTpl === 'string' ? records[name].nameTpl : '';
@@ -332,7 +419,7 @@ export function vehicleFields(answer, { soundPrefixes = [] } = {}) {
         fields.push({ rank: info.rank, field: wheel(path, info.label, info.unit, value) });
       }
     }
-    const byRank = (a, b) => a.rank - b.rank;
+    const byRank = (x, y) => x.rank - y.rank;
     friction.surfaces.sort(byRank);
     friction.columns.sort(byRank);
     wheels.push({ name, model, modelField, hasRecord: isObject(records[name]), fields: fields.sort(byRank).map((x) => x.field), friction });
@@ -378,8 +465,10 @@ export function fieldsByTab(shown) {
 
 // The edits of a loaded vehicle (see Edits): every shown value by field key and
 // the engine sound set ('' when the file names none), against the values as
-// loaded. Typed text is read with parseInput; text that is not valid marks its
-// key invalid with the reason and keeps the key's last valid value.
+// loaded. Typed text is read with parseInput and a changed number is checked
+// with judgeValue: text that is not valid, or a number the game cannot take,
+// marks its key invalid with the reason and keeps the key's last valid
+// value; an unusual number is kept with a warning.
 export class VehicleEdits extends Edits {
   constructor(shown) {
     const fields = allFields(shown);
@@ -393,23 +482,42 @@ export class VehicleEdits extends Edits {
     return this.state.values[key];
   }
 
-  // Reads what was typed into `key` (a boolean for a switch); returns parseInput's result.
+  // Reads what was typed into `key` (a boolean for a switch, a code for a
+  // choice); returns {ok, value} or {ok: false, error}.
   input(key, raw) {
     const field = this.fields.get(key);
     const parsed = parseInput(field.kind, raw, { allowEmpty: field.allowEmpty });
-    this.setValid(key, parsed.ok);
-    if (parsed.ok) {
-      this.state.values[key] = parsed.value;
-      this.errors.delete(key);
-    } else {
-      this.errors.set(key, parsed.error);
+    // The value as loaded is never refused: it is only sent when it changes.
+    const error = !parsed.ok
+      ? parsed.error
+      : sameValue(parsed.value, this.baseline.values[key]) ? null : judgeValue(field, parsed.value).error ?? null;
+    this.setValid(key, error === null);
+    if (error !== null) {
+      this.errors.set(key, error);
+      return { ok: false, error };
     }
+    this.state.values[key] = parsed.value;
+    this.errors.delete(key);
     return parsed;
   }
 
   // Why the text of `key` is refused, or null.
   error(key) {
     return this.errors.get(key) ?? null;
+  }
+
+  // Why the valid value of `key` looks wrong, or null: far outside what the
+  // game's vehicles use, or (a value as loaded) one the game cannot take.
+  warning(key) {
+    if (!this.isValid(key)) return null;
+    const judged = judgeValue(this.fields.get(key), this.state.values[key]);
+    if (judged.error) return `This vehicle’s file holds a value the game cannot take (${judged.error.toLowerCase()})`;
+    return judged.warning ?? null;
+  }
+
+  // How many changed values carry a warning.
+  warningCount() {
+    return [...this.fields.keys()].filter((k) => this.isEdited(k) && this.warning(k) !== null).length;
   }
 
   // A valid value other than the loaded one.
@@ -422,6 +530,12 @@ export class VehicleEdits extends Edits {
   status(key) {
     const value = this.isValid(key) ? this.state.values[key] : this.baseline.values[key];
     return compareWithDefault(value, this.fields.get(key).default);
+  }
+
+  // How many of the values the service counts (those it exports) differ from
+  // their defaults as edited now; the vehicle list counts them the same way.
+  differingCount() {
+    return [...this.fields.values()].filter((f) => f.exported && this.status(f.key) === 'differs').length;
   }
 
   setSound(prefix) {
@@ -451,9 +565,36 @@ export class VehicleEdits extends Edits {
     return countChanges(this.request(true));
   }
 
+  // What a save of these edits changes, as the change table shows it:
+  // [{field, from, to, group}] in page order, the sound set last.
+  changeRows() {
+    const request = this.request(true);
+    const sent = (f) => (f.wheel === null ? Object.hasOwn(request.changes, f.path) : Object.hasOwn(request.wheelChanges[f.wheel] ?? {}, f.path));
+    const rows = [...this.fields.values()].filter(sent).map((f) => ({
+      field: f.label,
+      from: shownValue(f, this.baseline.values[f.key]),
+      to: shownValue(f, this.state.values[f.key]),
+      group: f.place,
+    }));
+    if (request.soundPrefix) {
+      rows.push({ field: 'Engine sound set', from: this.baseline.sound || 'none', to: request.soundPrefix, group: TABS[0].label });
+    }
+    return rows;
+  }
+
   isDirty() {
     return this.invalidCount() > 0 || this.changeCount() > 0;
   }
+}
+
+// A value of `field` as a sentence shows it: numbers with their unit, a code
+// by its label with the code after it, nothing as "none".
+export function shownValue(field, value) {
+  if (value === null || value === undefined) return 'none';
+  if (typeof value === 'number') return field.unit && field.unit !== 'times' ? `${formatValue(value)} ${field.unit}` : formatValue(value);
+  const choice = field.choices?.find((c) => c.value === value);
+  if (choice && choice.label !== value) return `${choice.label} (${value})`;
+  return formatValue(value);
 }
 
 // ---------------------------------------------------------------- the save request
