@@ -11,6 +11,8 @@ import path from 'node:path';
 const TORQUE = 'properties.prop_truck_rb.engine.params.torque';
 const NAME_TPL = 'properties.geom.nameTpl';
 const BACKUPS = '#/vehicles/%3Abackups';
+// Numbers as every screen shows them.
+const shown = (n) => n.toLocaleString('en-US', { maximumFractionDigits: 20 });
 
 export function vehicleBackupsChecks({ ctx, expect, expectEqual, runNodeTests, shot }) {
   const state = { vid: null, wheel: null, torque: null, changed: null };
@@ -67,15 +69,15 @@ export function vehicleBackupsChecks({ ctx, expect, expectEqual, runNodeTests, s
         expectEqual((await post(`/api/vehicle/save/${vid}`, { changes: { [TORQUE]: state.changed }, do_backup: false })).status, 200, 'status of the save that changes torque');
 
         await openVehicle(vid);
-        expectEqual(await torqueInput().inputValue(), String(state.changed), 'torque before the reset');
+        expectEqual(await torqueInput().inputValue(), shown(state.changed), 'torque before the reset');
         await editor().getByRole('button', { name: 'Reset to defaults', exact: true }).click();
         const dialog = page().getByRole('dialog', { name: `Reset ${vid} to its defaults?` });
         const row = dialog.locator('tbody tr').filter({ hasText: 'Torque' }).first();
-        expectEqual((await row.locator('td').allTextContents()), [String(state.changed), String(state.torque)], 'torque row of the reset preview');
+        expectEqual((await row.locator('td').allTextContents()), [shown(state.changed), shown(state.torque)], 'torque row of the reset preview');
         await shot('vehicles-reset-confirm-1200x800.png');
         await confirm(`Reset ${vid} to its defaults?`, 'Reset to defaults');
         await editor().locator('.notice').filter({ hasText: new RegExp(`^Reset ${vid} to defaults \\(\\d+ file\\(s\\) updated in PAK\\)\\.$`) }).waitFor();
-        await page().waitForFunction((t) => document.querySelector(`#veh-editor input[name="${t.path}"]`)?.value === t.value, { path: TORQUE, value: String(state.torque) });
+        await page().waitForFunction((t) => document.querySelector(`#veh-editor input[name="${t.path}"]`)?.value === t.value, { path: TORQUE, value: shown(state.torque) });
         expectEqual((await load(vid)).engine.torque, state.torque, 'torque the service reads after the reset');
 
         // The prereset entry in Backups, with the torque in its change log.
@@ -86,7 +88,7 @@ export function vehicleBackupsChecks({ ctx, expect, expectEqual, runNodeTests, s
         expectEqual(await page().locator('#vbk-entry-card li.vbk-entry:not([data-kind="prereset"])').count(), 0, 'the chip shows prereset entries only');
         await entry.locator('summary').click();
         const logRow = entry.locator(`tr[data-path="${TORQUE}"]`);
-        expectEqual((await logRow.locator('td').allTextContents()).slice(1), [String(state.changed), `→ ${state.torque}`], 'torque in the change log');
+        expectEqual((await logRow.locator('td').allTextContents()).slice(1), [shown(state.changed), `→ ${shown(state.torque)}`], 'torque in the change log');
         await shot('vehicles-backups-1200x800.png');
         await entry.getByRole('button', { name: /^Restore / }).click();
         await confirm(`Restore ${vid} from this backup?`, 'Restore');
@@ -95,7 +97,7 @@ export function vehicleBackupsChecks({ ctx, expect, expectEqual, runNodeTests, s
         const listed = (await api('/api/vehicle/list_backups')).body.backups;
         expect(listed.some((b) => b.vehicle === vid && b.kind === 'prerestore'), 'the restore wrote a prerestore entry');
         await openVehicle(vid);
-        expectEqual(await torqueInput().inputValue(), String(state.changed), 'torque shown after the restore');
+        expectEqual(await torqueInput().inputValue(), shown(state.changed), 'torque shown after the restore');
       },
     },
     {
@@ -154,7 +156,7 @@ export function vehicleBackupsChecks({ ctx, expect, expectEqual, runNodeTests, s
         const bar = editor().locator('.save-bar');
         await bar.getByText('1 value changed', { exact: true }).waitFor();
         const requested = page().waitForRequest((r) => r.url().endsWith(`/api/vehicle/save/${vid}`));
-        await bar.getByRole('button', { name: 'Save', exact: true }).click();
+        await bar.getByRole('button', { name: 'Save changes', exact: true }).click();
         expectEqual((await requested).postDataJSON().wheelChanges, { [wheel]: { [NAME_TPL]: other.name } }, 'wheel changes of the save');
         await bar.getByText('No unsaved changes', { exact: true }).waitFor();
         expectEqual((await load(vid)).configExportWheels[wheel][NAME_TPL], other.name, 'model the service reads back');
