@@ -11,16 +11,15 @@ import {
   defaultsByPath,
   fieldsByTab,
   groupVehicles,
-  judgeValue,
   parseInput,
   slotPositions,
   storedForm,
-  usualRange,
   vehicleFields,
   vehicleMarks,
   wheelDefaultsByPath,
 } from '../../resources/assets/js/views/vehicles/model.js';
 import { codeLabel, hardLimit } from '../../resources/assets/js/views/vehicles/labels.js';
+import { judgeValue, usualRange } from '../../resources/assets/js/views/vehicles/value_rules.js';
 
 const RB = 'properties.prop_truck_rb.';
 const GB = `${RB}gearbox.params.`;
