@@ -411,6 +411,13 @@ export function vehiclesChecks({ ctx, expect, expectEqual, openArea, runNodeTest
         await bar().getByRole('button', { name: 'Discard changes' }).click();
         await page().getByRole('dialog').getByRole('button', { name: 'Discard changes' }).click();
         await bar().getByText('No unsaved changes', { exact: true }).waitFor();
+        // A code the file holds that the game's vehicles do not use stays listed as it stands.
+        const kept = await page().evaluate(async () => {
+          const { choiceField } = await import('/assets/js/components/controls.js');
+          const f = choiceField({ ariaLabel: 'Mode', choices: [{ value: 'AWD_ON', label: 'Always on' }], value: 'AWD_CUSTOM' });
+          return { options: [...f.select.options].map((o) => [o.value, o.textContent]), chosen: f.select.value };
+        });
+        expectEqual(kept, { options: [['AWD_ON', 'Always on'], ['AWD_CUSTOM', 'AWD_CUSTOM']], chosen: 'AWD_CUSTOM' }, 'a code outside the set');
 
         ctx.expectedFailures.add('/api/vehicle/load/no_such_truck');
         await p.goto(`${ctx.base}#/vehicles/no_such_truck`);

@@ -481,7 +481,7 @@ test('the game sets hard limits on sizes, masses, volumes, times and torque; far
   assert.match(judgeValue(steering, -1).warning, /0 to 40 °/);
 });
 
-test('settings of fixed codes become choices with readable labels, keeping a value outside the set', () => {
+test('settings of fixed codes become choices with readable labels, found under one pattern for every array position', () => {
   const answer = loadAnswer();
   answer.drivetrain.awdMode = 'AWD_CUSTOM';
   answer.field_paths.drivetrain.awdMode = 'properties.prop_truck_gearbox_controller.awdMode';
@@ -498,7 +498,8 @@ test('settings of fixed codes become choices with readable labels, keeping a val
   assert.deepEqual(at('properties.prop_truck_gearbox_controller.awdMode').choices, [
     { value: 'AWD_MANUAL', label: 'Switchable' }, { value: 'AWD_OFF', label: 'Off' }, { value: 'AWD_ON', label: 'Always on' },
   ]);
-  // A slot's array position does not matter; the file's own value is kept by the control.
+  // A slot's array position does not matter. The file's own AWD_CUSTOM is no
+  // choice here: the choice list adds it (a browser check shows it kept).
   assert.deepEqual(at(`${RB}wheelSlotWithDescs.[3].torqueType`).choices.map((c) => c.label), ['Connectable', 'Full']);
   assert.equal(at(`${RB}diffLockType`).choices, null, 'no set known: a text field');
   assert.equal(at(TORQUE).usual.high, 520000);
