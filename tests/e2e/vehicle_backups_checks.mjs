@@ -59,24 +59,24 @@ export function vehicleBackupsChecks({ ctx, expect, expectEqual, runNodeTests, s
           const wheel = Object.entries(a.configExportWheels ?? {}).find(([, flat]) => typeof flat[NAME_TPL] === 'string');
           const def = a.defaults?.engine?.[TORQUE];
           if (typeof a.engine?.torque === 'number' && typeof def === 'number' && wheel) {
-            Object.assign(state, { vid: v.id, wheel: wheel[0], torque: def, model: wheel[1][NAME_TPL] });
+            Object.assign(state, { vid: v.id, name: v.name || v.id, wheel: wheel[0], torque: def, model: wheel[1][NAME_TPL] });
             break;
           }
         }
         expect(state.vid, 'a demo vehicle with a torque default and a wheel model');
-        const { vid } = state;
+        const { vid, name } = state;
         state.changed = state.torque + 111;
         expectEqual((await post(`/api/vehicle/save/${vid}`, { changes: { [TORQUE]: state.changed }, do_backup: false })).status, 200, 'status of the save that changes torque');
 
         await openVehicle(vid);
         expectEqual(await torqueInput().inputValue(), shown(state.changed), 'torque before the reset');
         await editor().getByRole('button', { name: 'Reset to defaults', exact: true }).click();
-        const dialog = page().getByRole('dialog', { name: `Reset ${vid} to its defaults?` });
+        const dialog = page().getByRole('dialog', { name: `Reset ${name} to its defaults?` });
         const row = dialog.locator('tbody tr').filter({ hasText: 'Torque' }).first();
         expectEqual((await row.locator('td').allTextContents()), [shown(state.changed), shown(state.torque)], 'torque row of the reset preview');
         await shot('vehicles-reset-confirm-1200x800.png');
-        await confirm(`Reset ${vid} to its defaults?`, 'Reset to defaults');
-        await editor().locator('.notice').filter({ hasText: new RegExp(`^Reset ${vid} to defaults \\(\\d+ file\\(s\\) updated in PAK\\)\\.$`) }).waitFor();
+        await confirm(`Reset ${name} to its defaults?`, 'Reset to defaults');
+        await editor().locator('.notice').filter({ hasText: new RegExp(`^${name.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')} is back to its defaults \\(\\d+ files? written\\)\\.$`) }).waitFor();
         await page().waitForFunction((t) => document.querySelector(`#veh-editor input[name="${t.path}"]`)?.value === t.value, { path: TORQUE, value: shown(state.torque) });
         expectEqual((await load(vid)).engine.torque, state.torque, 'torque the service reads after the reset');
 

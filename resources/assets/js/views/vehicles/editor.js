@@ -44,7 +44,7 @@ export function createVehicleEditor({ vid, catalogue, signal }) {
     },
     onChange: (edits) => renderSummary(shownNow, edits),
   });
-  const reset = createResetControl({ vid, answer: () => loaded, isDirty: () => editor.isDirty(), reload: (message) => editor.reload({ message }), signal });
+  const reset = createResetControl({ vid, name: displayName, answer: () => loaded, isDirty: () => editor.isDirty(), reload: (message) => editor.reload({ message }), signal });
 
   const el = h('section', { class: 'card veh-editor', id: 'veh-editor', 'aria-labelledby': 'veh-editor-title', dataset: { vid } },
     h('header', { class: 'card-header veh-editor-head' },

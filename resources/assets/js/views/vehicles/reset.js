@@ -11,9 +11,9 @@ import { vehicleFields } from './model.js';
 import { resetPreview } from './backups_model.js';
 import { resetVehicle } from './backups_api.js';
 
-// answer(): the last load answer or null; isDirty(): unsaved edits on the page;
+// name: the vehicle's display name; answer(): the last load answer or null; isDirty(): unsaved edits on the page;
 // reload(message): loads the vehicle again and shows `message` above it.
-export function createResetControl({ vid, answer, isDirty, reload, signal }) {
+export function createResetControl({ vid, name = vid, answer, isDirty, reload, signal }) {
   const button = h('button', { class: 'btn btn-secondary btn-sm veh-reset', type: 'button', onclick: () => run() },
     icon('refresh', { size: 16 }), 'Reset to defaults');
 
@@ -22,7 +22,7 @@ export function createResetControl({ vid, answer, isDirty, reload, signal }) {
     if (!loaded) return;
     const rows = resetPreview(vehicleFields(loaded));
     const ok = await confirmDialog({
-      title: `Reset ${vid} to its defaults?`,
+      title: `Reset ${name} to its defaults?`,
       text: [
         rows.length
           ? `${rows.length} ${rows.length === 1 ? 'value goes' : 'values go'} back to the default:`
@@ -39,7 +39,11 @@ export function createResetControl({ vid, answer, isDirty, reload, signal }) {
     button.setAttribute('aria-busy', 'true');
     try {
       const done = await resetVehicle(vid, signal);
-      const message = typeof done?.message === 'string' ? done.message : `Reset ${vid} to defaults.`;
+      // The service's message names the vehicle by its id; the player knows it by its name.
+      const files = typeof done?.message === 'string' ? done.message.match(/\((\d+) file/) : null;
+      const message = files
+        ? `${name} is back to its defaults (${files[1]} ${files[1] === '1' ? 'file' : 'files'} written).`
+        : `${name} is back to its defaults.`;
       showToast({ kind: 'success', title: message, detail: 'The old values are in a backup entry' });
       await reload(message);
     } catch (error) {
