@@ -2,6 +2,7 @@
 
 #include "app/app_routes.h"
 #include "discovery/discovery_routes.h"
+#include "mods/mod_routes.h"
 #include "save/save_routes.h"
 #include "vehicle/vehicle_backup_routes.h"
 #include "vehicle/vehicle_routes.h"
@@ -35,6 +36,7 @@ Editor::Editor(Environment env)
       save_slots_(env_, paths_, settings_, locator_, save_session_, save_backups_),
       world_resets_(save_session_),
       vehicles_(env_, paths_, locator_, pak_, pak_touch_log_),
+      mods_(env_, paths_, locator_, pak_),
       shell_{page_, paths_, required_desktop(env_)} {
   pak_touch_log_.setup(app::PakTouchLog::file_under(env_.local_or_home()));
   app::register_app_routes(http_, shell_);
@@ -43,6 +45,7 @@ Editor::Editor(Environment env)
   vehicle::register_vehicle_catalogue_routes(http_, vehicles_);
   vehicle::register_vehicle_routes(http_, vehicles_);
   vehicle::register_vehicle_backup_routes(http_, vehicles_);
+  mods::register_mods_routes(http_, mods_);
 }
 
 }  // namespace haulvane

@@ -14,6 +14,7 @@
 #include "core/environment.h"
 #include "core/settings.h"
 #include "discovery/game_locator.h"
+#include "mods/mod_menu.h"
 #include "pak/pak_service.h"
 #include "save/save_backups.h"
 #include "save/save_session.h"
@@ -48,6 +49,8 @@ class Editor {
   save::WorldResets& world_resets() { return world_resets_; }
   // Vehicles: defaults, catalogue, scan, load and save.
   vehicle::VehicleEditor& vehicles() { return vehicles_; }
+  // The built-in mod menu: catalogue, state, backups.
+  mods::ModMenu& mods() { return mods_; }
 
  private:
   Environment env_;
@@ -63,6 +66,7 @@ class Editor {
   save::SaveSlots save_slots_;
   save::WorldResets world_resets_;
   vehicle::VehicleEditor vehicles_;
+  mods::ModMenu mods_;
   app::AppShell shell_;
   app::HttpApp http_;
 };
