@@ -133,8 +133,8 @@ bool add_settings_change(JsonObject& log, const ModDef& mod, std::string_view st
     const Json* old = old_props.if_contains(kv.key());
     const Json before = old != nullptr ? *old : Json();
     if (same_value(before, kv.value())) continue;
-    diff[kv.key()] = JsonObject{
-        {"old", before}, {"new", kv.value()}, {"label", label_of(mod, kv.key())}};
+    diff[kv.key()] =
+        JsonObject{{"old", before}, {"new", kv.value()}, {"label", label_of(mod, kv.key())}};
   }
   if (!diff.empty()) {
     changes->push_back(JsonObject{{"type", "update"},
@@ -148,7 +148,8 @@ bool add_settings_change(JsonObject& log, const ModDef& mod, std::string_view st
 }
 
 void ModBackups::write_file(const fs::path& folder, std::string_view safe, std::string_view bytes) {
-  if (!is_plain_name(safe)) throw std::runtime_error("Not a backup file name: " + std::string(safe));
+  if (!is_plain_name(safe))
+    throw std::runtime_error("Not a backup file name: " + std::string(safe));
   fs::create_directories(folder);
   atomic_write(folder / std::string(safe), bytes);
 }

@@ -4,8 +4,12 @@ namespace haulvane::mods {
 
 namespace {
 
-constexpr CatalogueValue I(std::int64_t v) { return {ValueKind::kInteger, v, 0, false}; }
-constexpr CatalogueValue R(double v) { return {ValueKind::kReal, 0, v, false}; }
+constexpr CatalogueValue I(std::int64_t v) {
+  return {ValueKind::kInteger, v, 0, false};
+}
+constexpr CatalogueValue R(double v) {
+  return {ValueKind::kReal, 0, v, false};
+}
 
 constexpr PropertyDef slider(std::string_view key, std::string_view label, CatalogueValue min,
                              CatalogueValue max, CatalogueValue step, CatalogueValue def,
@@ -20,8 +24,8 @@ constexpr PropertyDef number(std::string_view key, std::string_view label, Catal
 }
 
 constexpr PropertyDef toggle(std::string_view key, std::string_view label, bool def) {
-  return {key, label, PropertyType::kToggle, {}, {}, {}, {ValueKind::kBoolean, 0, 0, def},
-          {},  {},    {}};
+  return {key, label, PropertyType::kToggle, {}, {}, {}, {ValueKind::kBoolean, 0, 0, def}, {},
+          {},  {}};
 }
 
 constexpr PropertyDef preset_buttons(std::string_view label, std::span<const Preset> presets) {
@@ -78,12 +82,12 @@ constexpr PropertyDef kEagleCamera[] = {
 };
 
 // Each preset sets the nine sliders of the third-person camera.
-#define TPS_PRESET(closest, farthest, steps, fov_near, fov_far, fov_max, timeout, speed, look) \
-  {                                                                                            \
-    {"closest_zoom_m", I(closest)}, {"farthest_zoom_m", I(farthest)},                          \
-        {"zoom_steps", I(steps)}, {"fov_closest", I(fov_near)}, {"fov_farthest", I(fov_far)},  \
-        {"fov_slider_max", I(fov_max)}, {"follow_timeout_s", R(timeout)},                      \
-        {"min_speed_to_follow", I(speed)}, {"look_down_limit_deg", I(look)},                   \
+#define TPS_PRESET(closest, farthest, steps, fov_near, fov_far, fov_max, timeout, speed, look)  \
+  {                                                                                             \
+    {"closest_zoom_m", I(closest)}, {"farthest_zoom_m", I(farthest)}, {"zoom_steps", I(steps)}, \
+        {"fov_closest", I(fov_near)}, {"fov_farthest", I(fov_far)},                             \
+        {"fov_slider_max", I(fov_max)}, {"follow_timeout_s", R(timeout)},                       \
+        {"min_speed_to_follow", I(speed)}, {"look_down_limit_deg", I(look)},                    \
   }
 constexpr PresetValue kTpsVanilla[] = TPS_PRESET(9, 19, 6, 67, 62, 80, 2.5, 3, -15);
 constexpr PresetValue kTpsMild[] = TPS_PRESET(8, 30, 7, 68, 58, 90, 2.0, 3, -20);
@@ -135,8 +139,7 @@ constexpr PropertyDef kTireTracks[] = {
 };
 constexpr PropertyDef kDebrisLifetime[] = {
     slider("mud_lifetime", "Mud Chunk Lifetime", I(5), I(300), I(5), I(55), "s"),
-    slider("wheel_mud_distance", "Wheel Mud Max Distance", R(0.05), R(5.0), R(0.05), R(0.15),
-           "m"),
+    slider("wheel_mud_distance", "Wheel Mud Max Distance", R(0.05), R(5.0), R(0.05), R(0.15), "m"),
     slider("plant_debris_min", "Plant Debris Min Life", I(5), I(300), I(5), I(50), "s"),
     slider("plant_debris_max", "Plant Debris Max Life", I(5), I(300), I(5), I(55), "s"),
     slider("asphalt_lifetime", "Asphalt Debris Lifetime", I(5), I(300), I(5), I(55), "s"),
@@ -181,82 +184,166 @@ constexpr ModDef kMods[] = {
     {"unlock_trucks", "Unlock All Trucks",
      "Makes all hidden/AI/mission trucks purchasable in the store at a configurable price.",
      "Economy", "truck", kConflictsWithSell, kUnlockTrucks},
-    {"longer_winch", "Longer Winch",
+    {"longer_winch",
+     "Longer Winch",
      "Increase global winch reach and pull speed. Default game values: 30m length, 3 speed.",
-     "Gameplay", "winch_alt", {}, kLongerWinch},
-    {"bridge_builder", "Bridge Builder",
+     "Gameplay",
+     "winch_alt",
+     {},
+     kLongerWinch},
+    {"bridge_builder",
+     "Bridge Builder",
      "Adjust bridge construction material costs and maximum bridge length for all bridge types.",
-     "Gameplay", "building", {}, kBridgeBuilder},
-    {"depot_prices", "Depot Prices",
+     "Gameplay",
+     "building",
+     {},
+     kBridgeBuilder},
+    {"depot_prices",
+     "Depot Prices",
      "Multiply all construction depot buy/sell prices across all maps. 100% = vanilla, 50% = half "
      "price.",
-     "Economy", "resources", {}, kDepotPrices},
-    {"interactive_trees", "Interactive Big Trees",
+     "Economy",
+     "resources",
+     {},
+     kDepotPrices},
+    {"interactive_trees",
+     "Interactive Big Trees",
      "Replaces static big trees with choppable/winchable versions. May cause visual glitches.",
-     "Environment", "add", {}, {}},
-    {"resource_prices", "Resource Shop Prices",
+     "Environment",
+     "add",
+     {},
+     {}},
+    {"resource_prices",
+     "Resource Shop Prices",
      "Multiply all cargo shop buy/sell prices (bricks, cement, steel, glass, etc.). 100% = "
      "vanilla.",
-     "Economy", "stats", {}, kResourcePrices},
-    {"intermap_costs", "Intermap Transfer Costs",
+     "Economy",
+     "stats",
+     {},
+     kResourcePrices},
+    {"intermap_costs",
+     "Intermap Transfer Costs",
      "Set the transfer cost per resource for each transport type. Original: Railway 720, Air 360, "
      "Water 480.",
-     "Economy", "map", {}, kIntermapCosts},
-    {"recycling_values", "Recycling Values",
+     "Economy",
+     "map",
+     {},
+     kIntermapCosts},
+    {"recycling_values",
+     "Recycling Values",
      "Multiply the scrap value of all recyclable objects (concrete, metal, vehicles, etc.). 100% = "
      "vanilla.",
-     "Economy", "archive", {}, kRecyclingValues},
-    {"difficulty_tweaker", "Difficulty Tweaker",
+     "Economy",
+     "archive",
+     {},
+     kRecyclingValues},
+    {"difficulty_tweaker",
+     "Difficulty Tweaker",
      "Adjust difficulty parameters: fuel consumption, convoy rewards, and recovery costs.",
-     "Gameplay", "difficulty", {}, kDifficultyTweaker},
-    {"xp_ranks", "XP / Rank Requirements",
+     "Gameplay",
+     "difficulty",
+     {},
+     kDifficultyTweaker},
+    {"xp_ranks",
+     "XP / Rank Requirements",
      "Multiply the XP required for each player rank. Lower = faster progression. 100% = vanilla.",
-     "Gameplay", "star", {}, kXpRanks},
-    {"terraforming", "Terraforming Settings",
+     "Gameplay",
+     "star",
+     {},
+     kXpRanks},
+    {"terraforming",
+     "Terraforming Settings",
      "Adjust terrain digging depth and deformation speed. Original: 1.5m depth, 100% speed.",
-     "Gameplay", "terraforming", {}, kTerraforming},
-    {"eagle_camera", "Eagle Camera Zoom",
+     "Gameplay",
+     "terraforming",
+     {},
+     kTerraforming},
+    {"eagle_camera",
+     "Eagle Camera Zoom",
      "Adjust the eagle-mode camera min/max zoom distance and pan speed. Vanilla: min 60m, max "
      "2500m, speed 200.",
-     "Gameplay", "eagle", {}, kEagleCamera},
-    {"tps_camera", "Third-Person Camera Zoom",
+     "Gameplay",
+     "eagle",
+     {},
+     kEagleCamera},
+    {"tps_camera",
+     "Third-Person Camera Zoom",
      "Zoom-out range and behaviour for the follow (third-person) camera. Use the preset buttons "
      "for one-click profiles, or dial everything in manually.",
-     "Gameplay", "eagle", {}, kTpsCamera},
-    {"factory_recipes", "Factory Recipe Tweaker",
+     "Gameplay",
+     "eagle",
+     {},
+     kTpsCamera},
+    {"factory_recipes",
+     "Factory Recipe Tweaker",
      "Multiply input amounts for factory conversion recipes. Lower = cheaper crafting. 100% = "
      "vanilla.",
-     "Economy", "settings", {}, kFactoryRecipes},
-    {"road_planning", "Road Planning",
+     "Economy",
+     "settings",
+     {},
+     kFactoryRecipes},
+    {"road_planning",
+     "Road Planning",
      "Adjust road width, lane offset, max plan segments, and plan/zone draw distances. Vanilla: "
      "width 3.2m, offset 2.3m, 5 segments, 80m/43m draw.",
-     "Gameplay", "road_planning", {}, kRoadPlanning},
-    {"weather_effects", "Weather Effects",
+     "Gameplay",
+     "road_planning",
+     {},
+     kRoadPlanning},
+    {"weather_effects",
+     "Weather Effects",
      "Disable rain, sandstorms, and wind storms. Changes take effect on next map load.",
-     "Gameplay", "weather", {}, kWeatherEffects},
-    {"tire_tracks", "Tire Tracks",
+     "Gameplay",
+     "weather",
+     {},
+     kWeatherEffects},
+    {"tire_tracks",
+     "Tire Tracks",
      "Control how long tire tracks stay on the ground, trail length, segment size, and projection "
      "visuals.",
-     "Particles", "settings", {}, kTireTracks},
-    {"debris_lifetime", "Mud & Debris Lifetime",
+     "Particles",
+     "settings",
+     {},
+     kTireTracks},
+    {"debris_lifetime",
+     "Mud & Debris Lifetime",
      "Adjust how long mud chunks, plant debris, asphalt pieces, and other terraforming particles "
      "persist.",
-     "Particles", "settings", {}, kDebrisLifetime},
-    {"particle_limits", "Particle Limits",
+     "Particles",
+     "settings",
+     {},
+     kDebrisLifetime},
+    {"particle_limits",
+     "Particle Limits",
      "Set maximum simultaneous particle counts per type. Higher = more visual detail, lower = "
      "better performance.",
-     "Particles", "settings", {}, kParticleLimits},
-    {"spawn_rates", "Spawn Rates",
+     "Particles",
+     "settings",
+     {},
+     kParticleLimits},
+    {"spawn_rates",
+     "Spawn Rates",
      "Control the probability of mud, wheel mud, asphalt, and sand particles spawning during "
      "terraforming.",
-     "Particles", "settings", {}, kSpawnRates},
-    {"fallen_trees", "Fallen Trees & Plants",
+     "Particles",
+     "settings",
+     {},
+     kSpawnRates},
+    {"fallen_trees",
+     "Fallen Trees & Plants",
      "Adjust fallen tree despawn time, bush break sensitivity, bush dissolve speed, and harvester "
      "cut zone size.",
-     "Particles", "settings", {}, kFallenTrees},
-    {"wheel_mud_depth", "Wheel Mud Depth",
-     "Control how deep wheel-kicked mud penetrates the terrain surface.", "Particles", "settings",
-     {}, kWheelMudDepth},
+     "Particles",
+     "settings",
+     {},
+     kFallenTrees},
+    {"wheel_mud_depth",
+     "Wheel Mud Depth",
+     "Control how deep wheel-kicked mud penetrates the terrain surface.",
+     "Particles",
+     "settings",
+     {},
+     kWheelMudDepth},
 };
 
 JsonObject property_json(const PropertyDef& p) {

@@ -12,7 +12,6 @@
 #include "core/json_access.h"
 #include "mods/mod_data_source.h"
 #include "mods/mod_properties.h"
-#include "mods/patcher_registry.h"
 #include "pak/entry_source.h"
 
 namespace fs = std::filesystem;
@@ -91,8 +90,8 @@ pak::EntryMap run_patcher(Patcher patcher, const pak::EntrySource& source, const
 // Backs up every entry of `output` that `skip` does not name and the pak has,
 // into `folder`; returns their entry paths and safe names. A failure is 500
 // "Backup failed: ..." before anything reaches the pak.
-JsonObject back_up(const pak::EntrySource& pak, const pak::EntryMap& output,
-                   const fs::path& folder, const std::function<bool(std::string_view)>& skip) {
+JsonObject back_up(const pak::EntrySource& pak, const pak::EntryMap& output, const fs::path& folder,
+                   const std::function<bool(std::string_view)>& skip) {
   JsonObject taken;
   try {
     for (const pak::EntryMap::Entry& e : output) {
@@ -112,10 +111,11 @@ JsonObject back_up(const pak::EntrySource& pak, const pak::EntryMap& output,
 }  // namespace
 
 ModMenu::ModMenu(const Environment& env, const AppPaths& paths, discovery::GameLocator& locator,
-                 pak::PakService& pak)
+                 pak::PakService& pak, PatcherLookup patchers)
     : env_(env),
       locator_(locator),
       pak_(pak),
+      patchers_(patchers),
       state_(paths.get_config_dir() / std::string(kBuiltinStateFile)),
       backups_(paths, *env.clock) {}
 
@@ -170,7 +170,7 @@ JsonObject ModMenu::enable(const ModDef& mod, const Json& properties) {
     }
   }
   const Properties props = build_property_map(mod, requested_properties(properties));
-  const Patcher patcher = find_patcher(mod.id);
+  const Patcher patcher = patchers_(mod.id);
   if (patcher == nullptr) {
     throw ApiError(500, "No apply function for mod '" + std::string(mod.id) + "'");
   }
@@ -213,8 +213,8 @@ JsonObject ModMenu::enable(const ModDef& mod, const Json& properties) {
       }
     }
     for (const pak::EntryMap::Entry& e : kept) backup_map[e.name] = safe_name(e.name);
-    for (auto& kv : back_up(pak, output, folder,
-                            [&](std::string_view name) { return kept.contains(name); })) {
+    for (auto& kv :
+         back_up(pak, output, folder, [&](std::string_view name) { return kept.contains(name); })) {
       backup_map[kv.key()] = kv.value();
     }
     try {
@@ -265,7 +265,7 @@ JsonObject ModMenu::update_props(std::string_view mod_id, const Json& properties
   if (!state.contains(mod->id)) throw ApiError(400, "Mod is not installed. Enable it first.");
   if (!locator_._find_game_pak()) throw ApiError(404, "PAK not found.");
   const Properties props = build_property_map(*mod, requested_properties(properties));
-  const Patcher patcher = find_patcher(mod->id);
+  const Patcher patcher = patchers_(mod->id);
   if (patcher == nullptr) {
     throw ApiError(500, "No apply function for '" + std::string(mod->id) + "'");
   }

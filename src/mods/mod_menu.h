@@ -22,15 +22,19 @@
 #include "mods/mod_backups.h"
 #include "mods/mod_catalogue.h"
 #include "mods/patch_rules.h"
+#include "mods/patcher_registry.h"
 #include "pak/pak_service.h"
 
 namespace haulvane::mods {
+
+// The patcher of a mod id, or nullptr (APPLY_FN_MAP's find_patcher; tests hand in others).
+using PatcherLookup = Patcher (*)(std::string_view id);
 
 class ModMenu {
  public:
   // All of them must outlive the menu.
   ModMenu(const Environment& env, const AppPaths& paths, discovery::GameLocator& locator,
-          pak::PakService& pak);
+          pak::PakService& pak, PatcherLookup patchers = find_patcher);
   ModMenu(const ModMenu&) = delete;
   ModMenu& operator=(const ModMenu&) = delete;
 
@@ -79,6 +83,7 @@ class ModMenu {
   const Environment& env_;
   discovery::GameLocator& locator_;
   pak::PakService& pak_;
+  PatcherLookup patchers_;
   BuiltinState state_;
   ModBackups backups_;
 };

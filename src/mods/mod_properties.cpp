@@ -10,7 +10,9 @@ namespace haulvane::mods {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::string_view strip(std::string_view s) {
   constexpr std::string_view kSpace = " \t\n\r\f\v\x1c\x1d\x1e\x1f";
@@ -147,8 +149,10 @@ std::optional<double> parse_real_text(std::string_view text) {
   const auto [ptr, ec] = std::from_chars(clean.data(), end, d);
   if (ptr != end) return std::nullopt;
   // Out of range: too small reads as zero, too large is no finite number.
-  if (ec == std::errc::result_out_of_range) d = std::strtod(clean.c_str(), nullptr);
-  else if (ec != std::errc()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range)
+    d = std::strtod(clean.c_str(), nullptr);
+  else if (ec != std::errc())
+    return std::nullopt;
   if (!std::isfinite(d)) return std::nullopt;
   return d;
 }

@@ -22,7 +22,9 @@ const Json& member(const JsonObject& body, std::string_view key) {
 }
 
 // A mod id that is no text names no mod.
-std::string mod_id_of(const JsonObject& body) { return json_access::string_or(body, "mod_id"); }
+std::string mod_id_of(const JsonObject& body) {
+  return json_access::string_or(body, "mod_id");
+}
 
 void api_modmenu_builtin(ModMenu& mods, const app::Request&, app::Response& res) {
   app::send_json(res, mods.builtin_list());

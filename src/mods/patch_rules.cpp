@@ -15,8 +15,12 @@ namespace haulvane::mods {
 
 namespace {
 
-bool is_space(char c) { return is_white_space(c); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_space(char c) {
+  return is_white_space(c);
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 bool is_word(char c) {
   return is_digit(c) || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -89,7 +93,8 @@ double token_value(std::string_view token) {
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
-  for (std::size_t nl = text.find('\n'); nl != std::string_view::npos; nl = text.find('\n', start)) {
+  for (std::size_t nl = text.find('\n'); nl != std::string_view::npos;
+       nl = text.find('\n', start)) {
     lines.push_back(text.substr(start, nl - start));
     start = nl + 1;
   }
@@ -131,9 +136,13 @@ std::size_t after_line_key(std::string_view line, std::string_view key) {
   return i;
 }
 
-std::string value_text(std::int64_t v) { return std::to_string(v); }
+std::string value_text(std::int64_t v) {
+  return std::to_string(v);
+}
 
-std::string value_text(double v) { return json_text::float_repr(v); }
+std::string value_text(double v) {
+  return json_text::float_repr(v);
+}
 
 std::string whole_text(double whole) {
   if (!std::isfinite(whole)) return value_text(whole);
@@ -180,9 +189,13 @@ double truncated(double v) {
   return std::trunc(v);
 }
 
-double percent_factor(double percent) { return percent / 100.0; }
+double percent_factor(double percent) {
+  return percent / 100.0;
+}
 
-double scaled(double old_value, double factor) { return old_value * factor; }
+double scaled(double old_value, double factor) {
+  return old_value * factor;
+}
 
 Json property_or(const Properties& props, std::string_view key, const Json& fallback) {
   const Json* v = props.if_contains(key);

@@ -41,7 +41,9 @@ constexpr std::string_view kDepotStoreFiles[] = {
 };
 #undef DEPOT_STORE
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 bool is_name(char c) {
   return is_digit(c) || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -281,15 +283,15 @@ pak::EntryMap _apply_intermap_costs(const PatchInput& in) {
       {"airway", whole_property(in.properties, "airway_cost", 360)},
       {"waterway", whole_property(in.properties, "waterway_cost", 480)},
   };
-  return patch_one(in, INTERMAP_PRICES_ENTRY, [&](const std::string& text) {
-    return intermap_costs_text(text, transports);
-  });
+  return patch_one(in, INTERMAP_PRICES_ENTRY,
+                   [&](const std::string& text) { return intermap_costs_text(text, transports); });
 }
 
 pak::EntryMap _apply_recycling_values(const PatchInput& in) {
   const double factor = percent_property(in.properties, "value_multiplier", 100);
-  return patch_one(in, RECYCLING_VALUES_ENTRY,
-                   [&](const std::string& text) { return scale_key(text, {"__value"}, factor, 1); });
+  return patch_one(in, RECYCLING_VALUES_ENTRY, [&](const std::string& text) {
+    return scale_key(text, {"__value"}, factor, 1);
+  });
 }
 
 pak::EntryMap _apply_difficulty_tweaker(const PatchInput& in) {
