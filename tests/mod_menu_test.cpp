@@ -167,6 +167,7 @@ TEST_F(ModMenuTest, TheListShowsStateConflictsAndWhetherThePakIsThere) {
     const JsonObject& m = mods[i].as_object();
     EXPECT_EQ(m.at("id"), Json(CODE_MODS[i].id));
     EXPECT_EQ(m.at("available"), Json(false));
+    EXPECT_EQ(m.at("has_patcher"), Json(find_patcher(CODE_MODS[i].id) != nullptr));
     EXPECT_EQ(m.at("installed"), Json(false));
     EXPECT_EQ(m.at("saved_properties"), Json(JsonObject()));
     EXPECT_EQ(m.at("active_conflicts"), Json(JsonArray()));

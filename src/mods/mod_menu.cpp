@@ -138,6 +138,8 @@ JsonObject ModMenu::builtin_list() {
     const JsonObject* record = json_access::object_member(state, mod.id);
     m["installed"] = state.contains(mod.id);
     m["available"] = pak_found;
+    // Whether this build can enable it at all, so the list does not offer what must fail.
+    m["has_patcher"] = patchers_(mod.id) != nullptr;
     m["saved_properties"] =
         record != nullptr ? json_access::object_or_empty(*record, "properties") : JsonObject();
     JsonArray active;

@@ -38,8 +38,8 @@ class ModMenu {
   ModMenu(const ModMenu&) = delete;
   ModMenu& operator=(const ModMenu&) = delete;
 
-  // {mods: every catalogue mod with installed, available, saved_properties and
-  // active_conflicts, pak_found}.
+  // {mods: every catalogue mod with installed, available, has_patcher,
+  // saved_properties and active_conflicts, pak_found}.
   JsonObject builtin_list();
 
   // Checks the id (404 "Unknown mod"), then the game pak (404), then runs

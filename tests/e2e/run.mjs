@@ -15,6 +15,7 @@ import { fileURLToPath } from 'node:url';
 
 import { chromium } from 'playwright-core';
 
+import { builtinModsChecks } from './builtin_mods_checks.mjs';
 import { savesChecks } from './saves_checks.mjs';
 import { vehiclesChecks } from './vehicles_checks.mjs';
 import { vehicleBackupsChecks } from './vehicle_backups_checks.mjs';
@@ -38,7 +39,7 @@ const AREAS = [
   { label: 'Home', hash: '#/home', heading: 'Overview', available: true },
   { label: 'Saves', hash: '#/saves', heading: 'Saves', available: true },
   { label: 'Vehicles', hash: '#/vehicles', heading: 'Vehicles', available: true },
-  { label: 'Built-in mods', hash: '#/builtin-mods', heading: 'Built-in mods' },
+  { label: 'Built-in mods', hash: '#/builtin-mods', heading: 'Built-in mods', available: true },
   { label: 'Custom mods', hash: '#/custom-mods', heading: 'Custom mods' },
   { label: 'Configs & snapshots', hash: '#/configs', heading: 'Configs & snapshots' },
   { label: 'AI assistant', hash: '#/ai-assistant', heading: 'AI assistant' },
@@ -750,7 +751,7 @@ const demoStart = {
   },
 };
 const harness = { ctx, expect, expectEqual, openArea, runNodeTests, horizontalOverflow, shot };
-checks.splice(checks.length - 1, 0, demoStart, ...savesChecks(harness), ...vehiclesChecks(harness), ...vehicleBackupsChecks(harness), ...screensChecks(harness));
+checks.splice(checks.length - 1, 0, demoStart, ...savesChecks(harness), ...vehiclesChecks(harness), ...vehicleBackupsChecks(harness), ...screensChecks(harness), ...builtinModsChecks(harness));
 
 // ---------------------------------------------------------------- runner
 

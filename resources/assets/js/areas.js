@@ -38,7 +38,7 @@ export const AREAS = [
     title: 'Built-in mods',
     icon: 'toggles',
     summary: 'Switch on gameplay mods from the mod menu and adjust their settings.',
-    available: false,
+    available: true,
     load: () => import('./views/builtin_mods.js'),
   },
   {
