@@ -23,6 +23,7 @@
 #include "core/files.h"
 #include "core/json_text.h"
 #include "demo/demo_install.h"
+#include "mods/mod_data_source.h"
 #include "mods/patchers_economy.h"
 #include "pak/zip_reader.h"
 #include "support/file_fixture.h"
@@ -393,6 +394,54 @@ TEST_F(ModMenuTest, AModThatProducesNothingIsRecordedWithItsValuesOnly) {
       R"({"action":"uninstalled","ok":true})");
   EXPECT_EQ(pak_bytes(), before);
   EXPECT_EQ(json_text::compact(state()), "{}");
+}
+
+TEST_F(ModMenuTest, PropertyValuesOfTheWrongKindTakeTheDefault) {
+  install();
+  struct Case {
+    const char* sent;
+    const char* stored;
+  } cases[] = {
+      {R"("abc")", "100"},    {"null", "100"}, {"[50]", "100"},
+      {R"({"v": 1})", "100"}, {"1e30", "100"}, {"18446744073709551615", "100"},
+      {"65.7", "65"},         {"true", "1"},   {R"(" 40 ")", "40"},
+      {"-5", "-5"},
+  };
+  for (const Case& c : cases) {
+    const std::string body =
+        std::string(R"({"mod_id": "xp_ranks", "properties": {"xp_multiplier": )") + c.sent + "}}";
+    Answer a = post("/api/modmenu/toggle", body);
+    ASSERT_EQ(a.status, 200) << c.sent;
+    EXPECT_EQ(json_text::compact(state().at("xp_ranks").at("properties")),
+              std::string(R"({"xp_multiplier":)") + c.stored + "}")
+        << c.sent;
+    ASSERT_EQ(
+        post("/api/modmenu/toggle", R"({"mod_id": "xp_ranks", "action": "uninstall"})").status,
+        200);
+    EXPECT_EQ(entry(PLAYER_RANKS_ENTRY), kRanks) << c.sent;
+  }
+}
+
+TEST(ModDataFolder, FilesBelowItByPlainRelativeNames) {
+  testing::TempDir tmp;
+  const fs::path root = tmp.path() / "mods";
+  fs::create_directories(root / "interactive_trees");
+  atomic_write(root / "interactive_trees" / "a.sso", "A");
+  atomic_write(root / "top.txt", "T");
+  atomic_write(tmp.path() / "outside.txt", "secret");
+  const FolderSource source(root);
+  EXPECT_EQ(source.read("interactive_trees/a.sso"), "A");
+  EXPECT_EQ(source.read("top.txt"), "T");
+  for (const char* bad : {"../outside.txt", "interactive_trees/../../outside.txt", "/top.txt",
+                          "interactive_trees//a.sso", "interactive_trees", "missing", "",
+                          "interactive_trees\\a.sso"}) {
+    EXPECT_FALSE(source.read(bad)) << bad;
+  }
+  EXPECT_EQ(source.list(""), (std::vector<std::string>{"interactive_trees/a.sso", "top.txt"}));
+  EXPECT_EQ(source.list("interactive_trees/"),
+            (std::vector<std::string>{"interactive_trees/a.sso"}));
+  EXPECT_TRUE(FolderSource(tmp.path() / "none").list("").empty());
+  EXPECT_FALSE(FolderSource(tmp.path() / "none").read("top.txt"));
 }
 
 // ---------------------------------------------------------------- the demo pak, back to the byte
