@@ -2,7 +2,7 @@
 
 #include "app/app_routes.h"
 #include "discovery/discovery_routes.h"
-#include "mods/mod_routes.h"
+#include "mods/mods_routes.h"
 #include "save/save_routes.h"
 #include "vehicle/vehicle_backup_routes.h"
 #include "vehicle/vehicle_routes.h"

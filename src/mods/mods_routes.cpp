@@ -1,4 +1,4 @@
-#include "mods/mod_routes.h"
+#include "mods/mods_routes.h"
 
 #include <string>
 
