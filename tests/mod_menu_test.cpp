@@ -286,6 +286,16 @@ TEST_F(ModMenuTest, RefusalsComeInTheirOrderAndChangeNothing) {
   EXPECT_EQ(a.status, 400);
   EXPECT_EQ(error_of(a), "Mod is currently enabled. Disable it first.");
 
+  // A record of a mod this build has no patcher for (written by a later build, say).
+  JsonObject with_winch = state();
+  with_winch["longer_winch"] = JsonObject{{"properties", JsonObject{{"max_length", 60}}}};
+  atomic_write(state_file(), json_text::file(with_winch, 2, true));
+  a = post("/api/modmenu/update_props", R"({"mod_id": "longer_winch"})");
+  EXPECT_EQ(a.status, 500);
+  EXPECT_EQ(error_of(a), "No apply function for 'longer_winch'");
+  EXPECT_EQ(pak_bytes(), pak_before);
+  atomic_write(state_file(), state_before);
+
   // An enabled mod whose pak went away.
   fs::rename(pak(), pak().string() + ".away");
   a = post("/api/modmenu/update_props", R"({"mod_id": "sell_rusty"})");
@@ -704,6 +714,19 @@ TEST_F(ModMenuTest, RestoreWritesTheBackupsBackAndDeleteThenRemovesThem) {
   EXPECT_EQ(json_text::compact(a.body), R"({"ok":true})");
   EXPECT_FALSE(fs::exists(backups() / "depot_prices"));
   EXPECT_EQ(post("/api/modmenu/delete_backup", R"({"mod_id": "depot_prices"})").status, 404);
+
+  // A folder that cannot be deleted.
+  fs::create_directories(backups() / "stuck");
+  atomic_write(backups() / "stuck" / "ssl__a.txt", "a");
+  {
+    testing::Immutable stuck(backups() / "stuck" / "ssl__a.txt");
+    if (stuck.ok()) {
+      a = post("/api/modmenu/delete_backup", R"({"mod_id": "stuck"})");
+      EXPECT_EQ(a.status, 500);
+      EXPECT_NE(error_of(a), "<no error>");
+    }
+  }
+  EXPECT_EQ(post("/api/modmenu/delete_backup", R"({"mod_id": "stuck"})").status, 200);
 
   // A folder with nothing to restore.
   fs::create_directories(backups() / "empty_one");
