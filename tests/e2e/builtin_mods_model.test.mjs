@@ -8,12 +8,14 @@ import {
   cardState,
   changedKeys,
   createModModel,
+  discardEdits,
   formatSize,
   formatValue,
   groupByCategory,
   invalidKeys,
   isDirty,
   matchingPreset,
+  problemOf,
   refreshModel,
   requestProperties,
   setValue,
@@ -110,11 +112,23 @@ test('a preset fills the sliders it names and is shown as chosen while every val
 test('typed numbers outside their range or not numbers at all keep the mod from being sent', () => {
   const mod = depot({ properties: [{ key: 'buy_price', label: 'Buy Price', type: 'number', min: 1, max: 100000, step: 500, default: 1000, unit: '$' }] });
   const model = createModModel(mod);
-  for (const [typed, bad] of [['0', true], ['1', false], ['100000', false], ['100001', true], ['', true], ['abc', true], [' 2500 ', false]]) {
+  const cases = [
+    ['0', 'At least $1'], ['1', ''], ['100000', ''], ['100,000', ''], ['100 000', ''], ['$2,500', ''],
+    ['100001', 'At most $100,000'], ['', 'Enter a whole number'], ['abc', 'Enter a whole number'],
+    ['2.5', 'Enter a whole number'], [' 2500 ', ''],
+  ];
+  for (const [typed, problem] of cases) {
     setValue(model, 'buy_price', typed);
-    assert.equal(invalidKeys(model).length > 0, bad, `"${typed}"`);
-    assert.equal(cardState(model, { pakFound: true }).canEnable, !bad, `"${typed}"`);
+    assert.equal(problemOf(model, 'buy_price'), problem, `"${typed}"`);
+    assert.equal(invalidKeys(model).length > 0, problem !== '', `"${typed}"`);
+    assert.equal(cardState(model, { pakFound: true }).canEnable, problem === '', `"${typed}"`);
   }
+  setValue(model, 'buy_price', '1,500');
+  assert.deepEqual(requestProperties(model), { buy_price: 1500 });
+  setValue(model, 'buy_price', 'x');
+  discardEdits(model);
+  assert.equal(problemOf(model, 'buy_price'), '');
+  assert.deepEqual(requestProperties(model), { buy_price: 1000 });
 });
 
 test('what a card offers follows the pak, the patcher, conflicts, enabled state, edits and the busy state', () => {

@@ -8,10 +8,12 @@ import { icon } from '../../icons.js';
 import { nextId, switchField } from '../../components/controls.js';
 import { badge } from '../../components/ui.js';
 import { errorBox } from '../../components/error_box.js';
+import { createFieldNote } from '../../components/field_note.js';
+import { formatNumber } from '../../numbers.js';
 import { modIcon } from './mod_icons.js';
 import {
-  applyPreset, cardState, changedKeys, formatValue, matchingPreset, presetsOf,
-  setValue, valueProblem, valueProperties,
+  applyPreset, cardState, changedKeys, discardEdits, formatValue, isWhole, matchingPreset, presetsOf,
+  problemOf, setValue, valueProperties,
 } from './model.js';
 
 const STATE_BADGES = {
@@ -73,8 +75,7 @@ export function createModCard(model, { context, onAction }) {
 
   function propertyField(prop) {
     const id = nextId('bm-prop');
-    const errorId = `${id}-error`;
-    const error = h('div', { class: 'field-error', id: errorId, role: 'status' });
+    const rangeId = `${id}-range`;
     const field = h('div', { class: ['field', 'bm-field', `bm-field-${prop.type}`], dataset: { key: prop.key } });
 
     if (prop.type === 'toggle') {
@@ -116,12 +117,13 @@ export function createModCard(model, { context, onAction }) {
       return field;
     }
 
-    // A number field: typed, checked against its range.
+    // A number field: typed as every screen takes numbers, checked against its range.
     const unit = typeof prop.unit === 'string' ? prop.unit : '';
+    const fieldNote = createFieldNote();
     const input = h('input', {
-      class: 'input input-number bm-number', type: 'number', id, name: prop.key,
-      min: String(prop.min), max: String(prop.max), step: String(prop.step), inputmode: 'decimal',
-      'aria-describedby': errorId,
+      class: 'input input-number bm-number', type: 'text', id, name: prop.key,
+      inputmode: isWhole(prop) ? 'numeric' : 'decimal', autocomplete: 'off', spellcheck: 'false',
+      'aria-describedby': `${fieldNote.id} ${rangeId}`,
     });
     input.addEventListener('input', () => {
       setValue(model, prop.key, input.value);
@@ -131,24 +133,23 @@ export function createModCard(model, { context, onAction }) {
       ? h('div', { class: 'input-affix' }, unit === '$' ? h('span', { class: 'input-affix-text', text: unit }) : null, input,
           unit !== '$' ? h('span', { class: 'input-affix-text', text: unit }) : null)
       : input;
-    field.append(label, affix,
-      h('div', { class: 'bm-range-ends muted', text: `${formatValue(prop, prop.min)} to ${formatValue(prop, prop.max)}` }), error);
+    field.append(label, affix, fieldNote.el,
+      h('div', { class: 'bm-range-ends muted', id: rangeId, text: `${formatValue(prop, prop.min)} to ${formatValue(prop, prop.max)}` }));
     controls.set(prop.key, {
       inputs: [input],
       show: ({ typing } = {}) => {
         const value = model.values[prop.key];
-        if (typing !== prop.key && Number(input.value) !== value) input.value = Number.isFinite(value) ? String(value) : '';
-        const problem = valueProblem(prop, value);
-        error.textContent = problem;
-        if (problem) input.setAttribute('aria-invalid', 'true');
-        else input.removeAttribute('aria-invalid');
+        // What the user is typing stays as typed; values set otherwise are shown as every screen shows numbers.
+        if (typing !== prop.key) input.value = Number.isFinite(value) ? formatNumber(value) : input.value;
+        const problem = problemOf(model, prop.key);
+        fieldNote.show({ error: problem || null }, input);
       },
     });
     return field;
   }
 
   function discard() {
-    model.values = { ...model.inForce };
+    discardEdits(model);
     replace(errorSlot);
     changed();
   }

@@ -3,6 +3,8 @@
 // differ from what is in force, presets, how a value reads with its unit, and
 // what each card offers (Enable, Apply changes, Disable) and why not.
 
+import { parseNumber } from '../../numbers.js';
+
 export const CATEGORY_ORDER = ['Economy', 'Gameplay', 'Environment', 'Particles'];
 
 // The mods by category: the known categories in their order, then any other in
@@ -51,6 +53,7 @@ export function refreshModel(model, mod, { keepEdits = false } = {}) {
   model.mod = mod;
   model.inForce = valuesInForce(mod);
   model.values = { ...model.inForce };
+  if (!kept) model.typingErrors = {};
   if (kept) {
     for (const p of valueProperties(mod)) if (p.key in kept) model.values[p.key] = kept[p.key];
   }
@@ -69,25 +72,45 @@ export function isDirty(model) {
   return changedKeys(model).length > 0;
 }
 
-// Sets a value from what a control gives: a boolean for a toggle, otherwise a
-// number (a text that is no number is kept as NaN, which marks it invalid).
+// Whether a property takes whole numbers only (every number field of the
+// catalogue does: prices and costs).
+export function isWhole(prop) {
+  return Number.isInteger(prop.default) && Number.isInteger(prop.step);
+}
+
+// Sets a value from what a control gives: a boolean for a toggle, a slider's
+// number, or a typed text read as every screen reads numbers ("1,500", "1 500");
+// a text that is no number is kept as NaN with the reason why.
 export function setValue(model, key, raw) {
   const prop = valueProperties(model.mod).find((p) => p.key === key);
   if (!prop) return;
+  model.typingErrors ??= {};
+  delete model.typingErrors[key];
   if (prop.type === 'toggle') {
     model.values[key] = raw === true;
     return;
   }
-  const text = typeof raw === 'string' ? raw.trim().replace(',', '.') : raw;
-  model.values[key] = text === '' ? NaN : Number(text);
+  if (typeof raw === 'number') {
+    model.values[key] = raw;
+    return;
+  }
+  const parsed = parseNumber(raw, { whole: prop.type === 'number' && isWhole(prop) });
+  model.values[key] = parsed.ok ? parsed.value : NaN;
+  if (!parsed.ok) model.typingErrors[key] = parsed.error;
 }
 
 // A preset sets the values it names, for the properties the mod has.
 export function applyPreset(model, preset) {
   const values = preset?.values && typeof preset.values === 'object' ? preset.values : {};
   for (const p of valueProperties(model.mod)) {
-    if (p.key in values && typeof values[p.key] === 'number') model.values[p.key] = values[p.key];
+    if (p.key in values && typeof values[p.key] === 'number') setValue(model, p.key, values[p.key]);
   }
+}
+
+// Back to the values in force.
+export function discardEdits(model) {
+  model.values = { ...model.inForce };
+  model.typingErrors = {};
 }
 
 // The preset whose every value equals the shown one, or null.
@@ -105,8 +128,15 @@ export function valueProblem(prop, value) {
   return '';
 }
 
+// The reason shown beside a property's field, or ''.
+export function problemOf(model, key) {
+  const prop = valueProperties(model.mod).find((p) => p.key === key);
+  if (!prop) return '';
+  return model.typingErrors?.[key] ?? valueProblem(prop, model.values[key]);
+}
+
 export function invalidKeys(model) {
-  return valueProperties(model.mod).filter((p) => valueProblem(p, model.values[p.key]) !== '').map((p) => p.key);
+  return valueProperties(model.mod).filter((p) => problemOf(model, p.key) !== '').map((p) => p.key);
 }
 
 // The properties as the service takes them, keys in catalogue order.
