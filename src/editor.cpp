@@ -3,6 +3,7 @@
 #include "app/app_routes.h"
 #include "discovery/discovery_routes.h"
 #include "save/save_routes.h"
+#include "sharing/sharing_routes.h"
 #include "vehicle/vehicle_backup_routes.h"
 #include "vehicle/vehicle_routes.h"
 
@@ -35,6 +36,8 @@ Editor::Editor(Environment env)
       save_slots_(env_, paths_, settings_, locator_, save_session_, save_backups_),
       world_resets_(save_session_),
       vehicles_(env_, paths_, locator_, pak_, pak_touch_log_),
+      configs_(env_, paths_, vehicles_, required_desktop(env_)),
+      snapshots_(env_, paths_, vehicles_, required_desktop(env_)),
       shell_{page_, paths_, required_desktop(env_)} {
   pak_touch_log_.setup(app::PakTouchLog::file_under(env_.local_or_home()));
   app::register_app_routes(http_, shell_);
@@ -43,6 +46,8 @@ Editor::Editor(Environment env)
   vehicle::register_vehicle_catalogue_routes(http_, vehicles_);
   vehicle::register_vehicle_routes(http_, vehicles_);
   vehicle::register_vehicle_backup_routes(http_, vehicles_);
+  sharing::register_config_routes(http_, configs_);
+  sharing::register_snapshot_routes(http_, snapshots_);
 }
 
 }  // namespace haulvane

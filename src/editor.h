@@ -19,6 +19,8 @@
 #include "save/save_session.h"
 #include "save/save_slots.h"
 #include "save/world_resets.h"
+#include "sharing/config_sharing.h"
+#include "sharing/snapshot_service.h"
 #include "vehicle/vehicle_editor.h"
 
 namespace haulvane {
@@ -48,6 +50,10 @@ class Editor {
   save::WorldResets& world_resets() { return world_resets_; }
   // Vehicles: defaults, catalogue, scan, load and save.
   vehicle::VehicleEditor& vehicles() { return vehicles_; }
+  // Vehicle configuration files: export, list, read in, preview and apply.
+  sharing::ConfigSharing& configs() { return configs_; }
+  // Editor snapshots and the background autosave.
+  sharing::SnapshotService& snapshots() { return snapshots_; }
 
  private:
   Environment env_;
@@ -63,6 +69,9 @@ class Editor {
   save::SaveSlots save_slots_;
   save::WorldResets world_resets_;
   vehicle::VehicleEditor vehicles_;
+  sharing::ConfigSharing configs_;
+  // After the services it reads, so its autosave thread ends before they do.
+  sharing::SnapshotService snapshots_;
   app::AppShell shell_;
   app::HttpApp http_;
 };
