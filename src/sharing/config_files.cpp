@@ -218,8 +218,8 @@ std::string config_target(const JsonObject& body, const JsonObject& config) {
 }
 
 JsonObject ConfigSharing::export_config(const JsonObject& body) {
-  const ExportRequest request = parse_export_request(body);
   try {
+    const ExportRequest request = parse_export_request(body);
     std::string sound = request.sound_prefix;
     if (sound.empty()) {
       sound = json_access::string_or(vehicles_.defaults().entry_of(request.vehicle_id),
@@ -237,6 +237,8 @@ JsonObject ConfigSharing::export_config(const JsonObject& body) {
                       {"filename", filename},
                       {"path", (folder / filename).string()},
                       {"folder", folder.string()}};
+  } catch (const ApiError&) {
+    throw;
   } catch (const std::exception& e) {
     throw ApiError(500, std::string("Export failed: ") + e.what());
   }
