@@ -11,6 +11,8 @@ import fs from 'node:fs';
 
 const TORQUE = 'properties.prop_truck_rb.engine.params.torque';
 const RADIUS = 'properties.prop_truck_wheel.radius';
+// Numbers as every screen shows them.
+const shown = (n) => n.toLocaleString('en-US', { maximumFractionDigits: 20 });
 
 // The harness of run.mjs: {ctx, expect, expectEqual, openArea, runNodeTests, horizontalOverflow, shot}.
 export function configsChecks({ ctx, expect, expectEqual, runNodeTests, horizontalOverflow, shot }) {
@@ -110,8 +112,8 @@ export function configsChecks({ ctx, expect, expectEqual, runNodeTests, horizont
         expect(changed.some(([w, pth]) => w === '' && pth === TORQUE), 'the torque row is marked');
         expect(changed.some(([w, pth]) => w === state.wheel && pth === RADIUS), 'the wheel radius row is marked under its wheel');
         const torqueRow = preview.locator(`tr.cfg-row[data-path="${TORQUE}"]`);
-        expectEqual(await torqueRow.locator('td').nth(0).textContent(), String(state.defaults.torque), 'current torque');
-        expectEqual(await torqueRow.locator('td').nth(1).textContent(), String(state.torque), 'configuration torque');
+        expectEqual(await torqueRow.locator('td').nth(0).textContent(), shown(state.defaults.torque), 'current torque');
+        expectEqual(await torqueRow.locator('td').nth(1).textContent(), shown(state.torque), 'configuration torque');
         await preview.getByText('The current values are kept in a vehicle backup before anything is written.').waitFor();
         await shot('configs-preview-1200x800.png');
         await preview.getByRole('button', { name: 'All values' }).click();
@@ -131,9 +133,9 @@ export function configsChecks({ ctx, expect, expectEqual, runNodeTests, horizont
         await p.goto(`${ctx.base}#/vehicles/${state.vid}`);
         const torque = editor.locator(`input[data-scope="main"][name="${TORQUE}"]`);
         await torque.waitFor();
-        expectEqual(await torque.inputValue(), String(state.torque), 'torque on the vehicle page');
+        expectEqual(await torque.inputValue(), shown(state.torque), 'torque on the vehicle page');
         await editor.getByRole('tab', { name: 'Wheels' }).click();
-        expectEqual(await editor.locator(`input[data-wheel="${state.wheel}"][name="${RADIUS}"]`).inputValue(), String(state.radius), 'radius on the vehicle page');
+        expectEqual(await editor.locator(`input[data-wheel="${state.wheel}"][name="${RADIUS}"]`).inputValue(), shown(state.radius), 'radius on the vehicle page');
       },
     },
     {

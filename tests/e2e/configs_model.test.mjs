@@ -41,7 +41,7 @@ test('preview rows are grouped as main, each wheel in the service order, sound; 
 });
 
 test('values, dates and the autosave line read as the player sees them', () => {
-  assert.deepEqual([null, true, false, '', 'DLT', 1.5, 0, [1]].map(formatPreviewValue), ['not set', 'True', 'False', '""', 'DLT', '1.5', '0', '[1]']);
+  assert.deepEqual([null, true, false, '', 'DLT', 1.5, 0, 225777, [1]].map(formatPreviewValue), ['not set', 'On', 'Off', '""', 'DLT', '1.5', '0', '225,777', '[1]']);
   assert.equal(formatCreated('2025-03-01T14:05:09'), '2025-03-01 14:05:09');
   assert.equal(formatCreated('yesterday'), 'yesterday');
   assert.equal(formatCreated(undefined), '');

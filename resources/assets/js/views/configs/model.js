@@ -3,6 +3,8 @@
 // read, the strings a file holds that cannot be written into game files, and
 // the autosave line.
 
+import { formatNumber } from '../../numbers.js';
+
 export const SNAPSHOT_FORMAT = 'haulvane_editor_snapshot';
 export const CONFIG_FORMAT = 'haulvane_vehicle_config';
 export const AUTOSAVE_NOTE = '__autosave__';
@@ -20,13 +22,13 @@ export function formatCreated(created) {
   return /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d/.test(text) ? text.replace('T', ' ') : text;
 }
 
-// How a value of a preview row reads: null is "not set", booleans as the
-// game's True and False, everything else as it is.
+// How a value of a preview row reads: null is "not set", numbers and
+// switches as on the vehicle page, texts as they are.
 export function formatPreviewValue(value) {
   if (value === null || value === undefined) return 'not set';
-  if (typeof value === 'boolean') return value ? 'True' : 'False';
+  if (typeof value === 'boolean') return value ? 'On' : 'Off';
   if (typeof value === 'string') return value === '' ? '""' : value;
-  if (typeof value === 'number' || typeof value === 'bigint') return String(value);
+  if (typeof value === 'number') return formatNumber(value);
   return JSON.stringify(value);
 }
 
