@@ -354,6 +354,22 @@ TEST_F(ConfigApply, AppliesToTheTargetAfterABackupEntryOfTheOldValues) {
   EXPECT_EQ(*editor().pak()._pak_read_cls("b"), want);
 }
 
+TEST_F(ConfigApply, TheBackupsListTheEntryAndItsRestoreUndoesTheApply) {
+  install(files_);
+  const Answer a = post("/api/config/apply", body(R"({"vehicle_id": "b", "display_name": "T",
+      "changes": {"properties.prop_truck_rb.engine.params.torque": 250.5}})"));
+  ASSERT_EQ(a.status, 200) << a.text;
+  const Answer list = testing::http_get(server_, "/api/vehicle/list_backups");
+  ASSERT_EQ(list.status, 200) << list.text;
+  const std::string name = std::string("b_") + kTestStamp + "_config_apply";
+  EXPECT_NE(list.text.find("\"" + name + "\""), std::string::npos) << list.text;
+  EXPECT_NE(list.text.find("\"config_apply\""), std::string::npos) << list.text;
+  const Answer restored =
+      post("/api/vehicle/restore_backup", R"({"backup_name": ")" + name + R"("})");
+  ASSERT_EQ(restored.status, 200) << restored.text;
+  EXPECT_EQ(get_or_null(entry(truck("auto_b/auto_b.cls")), kTorque), Json(100));
+}
+
 TEST_F(ConfigApply, EmptyConfigurationsNullsNoiseAndNonScalars) {
   install(files_);
   const Answer empty = post("/api/config/apply", body(R"({"vehicle_id": "b"})"));
