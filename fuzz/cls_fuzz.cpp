@@ -66,38 +66,55 @@ std::size_t ref_value_end(std::string_view t, std::size_t i) {
   return i;
 }
 
-// The match end for `key` on the line starting at `ls`, or npos.
-std::size_t ref_key_at(std::string_view t, std::size_t ls, std::string_view key) {
+// The match end for `key` on the line starting at `ls`, with its "=" before
+// `hi`, or npos.
+std::size_t ref_key_at(std::string_view t, std::size_t ls, std::string_view key, std::size_t hi) {
   for (std::size_t j = ls; j <= t.size(); ++j) {
     if (j > ls && !blank(t[j - 1])) break;
     if (t.substr(j, key.size()) != key) continue;
     std::size_t e = j + key.size();
     while (e < t.size() && ws(t[e])) ++e;
-    if (e >= t.size() || t[e] != '=') continue;
+    if (e >= hi || t[e] != '=') continue;
     for (++e; e < t.size() && ws(t[e]);) ++e;
     return e;
   }
   return std::string_view::npos;
 }
 
+// The end of the value at `i`, blanks and tabs passed first.
+std::size_t ref_find_end(std::string_view t, std::size_t i) {
+  while (i < t.size() && blank(t[i])) ++i;
+  return ref_value_end(t, i);
+}
+
+// Each component is looked for in [lo, hi): the whole text for the first, the
+// value the one before found for every later one.
 std::optional<cls::ClsSpan> ref_locate(std::string_view t, std::string_view path) {
   std::vector<std::string_view> parts = cls::cls_split_path(path);
   if (parts.empty()) return std::nullopt;
-  std::size_t cursor = 0, begin = 0;
+  std::size_t lo = 0, hi = t.size(), begin = 0;
+  bool first = true;
   for (std::string_view part : parts) {
     bool digits = true;
     for (char c : part) digits = digits && c >= '0' && c <= '9';
     if (!digits) {
       std::size_t found = std::string_view::npos;
-      for (std::size_t ls = cursor; ls <= t.size() && found == std::string_view::npos; ++ls) {
-        if (ls == 0 || t[ls - 1] == '\n') found = ref_key_at(t, ls, part);
+      for (std::size_t ls = lo; ls < hi && found == std::string_view::npos; ++ls) {
+        if (ls == 0 || t[ls - 1] == '\n') found = ref_key_at(t, ls, part, hi);
       }
       if (found == std::string_view::npos) return std::nullopt;
-      cursor = begin = found;
+      begin = lo = found;
+      hi = ref_find_end(t, found);
+      first = false;
       continue;
     }
-    while (cursor < t.size() && t[cursor] != '[') ++cursor;
-    if (cursor == t.size()) return std::nullopt;
+    std::size_t cursor = lo;
+    if (first) {
+      while (cursor < t.size() && t[cursor] != '[') ++cursor;
+      if (cursor == t.size()) return std::nullopt;
+    } else if (cursor >= hi || t[cursor] != '[') {
+      return std::nullopt;
+    }
     ++cursor;
     // More elements than characters cannot be passed.
     std::string_view number = part.substr(std::min(part.find_first_not_of('0'), part.size()));
@@ -120,10 +137,11 @@ std::optional<cls::ClsSpan> ref_locate(std::string_view t, std::string_view path
     if (e == t.size() || t[e] == ']' || t[e] == '}') return std::nullopt;
     bool after_separator = t[cursor - 1] == '[' || t[cursor - 1] == ',';
     begin = after_separator && !line_break ? cursor : e;
+    lo = e;
+    hi = ref_find_end(t, e);
+    first = false;
   }
-  std::size_t end = begin;
-  while (end < t.size() && blank(t[end])) ++end;
-  return cls::ClsSpan{begin, ref_value_end(t, end)};
+  return cls::ClsSpan{begin, ref_find_end(t, begin)};
 }
 
 // ---------------------------------------------------------------- properties

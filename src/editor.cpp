@@ -4,6 +4,7 @@
 #include "discovery/discovery_routes.h"
 #include "mods/mods_routes.h"
 #include "save/save_routes.h"
+#include "sharing/sharing_routes.h"
 #include "vehicle/vehicle_backup_routes.h"
 #include "vehicle/vehicle_routes.h"
 
@@ -37,6 +38,8 @@ Editor::Editor(Environment env)
       world_resets_(save_session_),
       vehicles_(env_, paths_, locator_, pak_, pak_touch_log_),
       mods_(env_, paths_, locator_, pak_),
+      configs_(env_, paths_, vehicles_, required_desktop(env_)),
+      snapshots_(env_, paths_, vehicles_, required_desktop(env_)),
       shell_{page_, paths_, required_desktop(env_)} {
   pak_touch_log_.setup(app::PakTouchLog::file_under(env_.local_or_home()));
   app::register_app_routes(http_, shell_);
@@ -46,6 +49,8 @@ Editor::Editor(Environment env)
   vehicle::register_vehicle_routes(http_, vehicles_);
   vehicle::register_vehicle_backup_routes(http_, vehicles_);
   mods::register_mods_routes(http_, mods_);
+  sharing::register_config_routes(http_, configs_);
+  sharing::register_snapshot_routes(http_, snapshots_);
 }
 
 }  // namespace haulvane

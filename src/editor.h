@@ -20,6 +20,8 @@
 #include "save/save_session.h"
 #include "save/save_slots.h"
 #include "save/world_resets.h"
+#include "sharing/config_sharing.h"
+#include "sharing/snapshot_service.h"
 #include "vehicle/vehicle_editor.h"
 
 namespace haulvane {
@@ -51,6 +53,10 @@ class Editor {
   vehicle::VehicleEditor& vehicles() { return vehicles_; }
   // The built-in mod menu: catalogue, state, backups.
   mods::ModMenu& mods() { return mods_; }
+  // Vehicle configuration files: export, list, read in, preview and apply.
+  sharing::ConfigSharing& configs() { return configs_; }
+  // Editor snapshots and the background autosave.
+  sharing::SnapshotService& snapshots() { return snapshots_; }
 
  private:
   Environment env_;
@@ -67,6 +73,9 @@ class Editor {
   save::WorldResets world_resets_;
   vehicle::VehicleEditor vehicles_;
   mods::ModMenu mods_;
+  sharing::ConfigSharing configs_;
+  // After the services it reads, so its autosave thread ends before they do.
+  sharing::SnapshotService snapshots_;
   app::AppShell shell_;
   app::HttpApp http_;
 };

@@ -386,13 +386,54 @@ TEST(ClsSetValue, KeyMustBeginItsLine) {
   };
   for (const Case& c : cases) EXPECT_EQ(cls_set_value(c.text, "b", 9), c.result) << c.text;
 
-  // The search runs on from the previous component's match, not within its
-  // block: the first later line with the key wins.
-  EXPECT_EQ(cls_set_value("a = { }\nb = { x = 1 }\nx = 2\n", "a.x", 9),
-            "a = { }\nb = { x = 1 }\nx = 9\n");
-  EXPECT_EQ(cls_set_value("x = 1\na = {\n  x = 2\n}\n", "a.x", 9), "x = 1\na = {\n  x = 9\n}\n");
   // A key that itself begins with a blank may take part of the indentation.
   EXPECT_EQ(cls_set_value("  b = 1\n", " b", 9), "  b = 9\n");
+}
+
+TEST(ClsSetValue, LaterComponentsStayInsideTheValueFoundBefore) {
+  struct Case {
+    const char* text;
+    const char* path;
+    const char* result;  // nullptr: unchanged
+  } cases[] = {
+      // Found inside the block, as always; an earlier line outside it is not taken.
+      {"x = 1\na = {\n  x = 2\n}\n", "a.x", "x = 1\na = {\n  x = 9\n}\n"},
+      // A key missing from its block is not taken from a later block or line.
+      {"a = {\n}\nb = {\n  x = 1\n}\nx = 2\n", "a.x", nullptr},
+      {"a = {\n  y = 1\n}\nb = {\n  x = 1\n}\n", "a.x", nullptr},
+      // A scalar holds no members; neither does the text after an array.
+      {"a = 5\nx = 1\n", "a.x", nullptr},
+      {"a =\nx = 1\n", "a.x", nullptr},
+      {"a = [\n  1\n]\nb = [\n  2\n]\n", "a.[1]", nullptr},
+      // An index needs its value to be an array.
+      {"a = {\n  x = 1\n}\nb = [3]\n", "a.[0]", nullptr},
+      {"a = [\n  {\n    x = 1\n  },\n  {\n    y = 2\n  }\n]\nx = 3\n", "a.[1].x", nullptr},
+      {"a = [\n  {\n    x = 1\n  },\n  {\n    x = 2\n  }\n]\n", "a.[1].x",
+       "a = [\n  {\n    x = 1\n  },\n  {\n    x = 9\n  }\n]\n"},
+      // The first component still searches the whole text.
+      {"q = 1\nz = [4, 5]\n", "[1]", "q = 1\nz = [4,9]\n"},
+      // An unclosed block runs to the end of the text.
+      {"a = {\n  b = {\n    x = 1\n", "a.b.x", "a = {\n  b = {\n    x = 9\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cls_set_value(c.text, c.path, 9), c.result ? c.result : c.text)
+        << c.text << " " << c.path;
+  }
+
+  // A wheel whose surface lacks one friction field keeps the next surface's.
+  const std::string wheel =
+      cls_wheel_text({.friction = {{"default", "1", "0.9"}, {"mud_sand", "0.6", "0.4"}}});
+  const std::string cut = replace_once(wheel, "frictionValue   =   1\n", "");
+  const std::string base = "properties.prop_truck_friction_updater.frictionMaterialsList.";
+  EXPECT_EQ(cls_set_value(cut, base + "default.frictionValue", 0.25), cut);
+  EXPECT_EQ(cls_set_value(wheel, base + "default.frictionValue", 0.25),
+            replace_once(wheel, "frictionValue   =   1\n", "frictionValue   =   0.25\n"));
+  // A value of another vehicle's layout that this file lacks changes nothing,
+  // instead of the first later key of that name.
+  const std::string text = cls_vehicle_text();
+  EXPECT_EQ(cls_set_value(text, "properties.prop_truck_gearbox_controller.maxFuelTankVolume", 1),
+            text);
+  EXPECT_EQ(cls_set_value(text, "properties.prop_truck_rb.engine.params.maxSteerSpeed", 1), text);
 }
 
 TEST(ClsSetValue, ResetSequenceMatchesParsedValues) {

@@ -90,15 +90,18 @@ std::size_t closing_brace(std::string_view text, std::size_t pos) {
   return text.size();
 }
 
-// The first line start at or after `from` whose line is blanks/tabs, `key`,
-// optional white space, "=", optional white space: the position past all that.
-std::size_t find_key(std::string_view text, std::string_view key, std::size_t from) {
+// The first line start in [from, limit) whose line is blanks/tabs, `key`,
+// optional white space, "=", optional white space, with that "=" before
+// `limit`: the position past all that, or npos.
+std::size_t find_key(std::string_view text, std::string_view key, std::size_t from,
+                     std::size_t limit) {
   if (!is_blank(key[0])) {
     // The key then begins right after the line's indentation, so a search for
     // the key's text finds every candidate line in order.
-    for (std::size_t q = text.find(key, from); q != npos; q = text.find(key, q + 1)) {
+    for (std::size_t q = text.find(key, from); q != npos && q < limit; q = text.find(key, q + 1)) {
       std::size_t ls = indented_line_start(text, q);
       if (ls == npos || ls < from) continue;
+      if (skip_spaces(text, q + key.size()) >= limit) continue;
       if (std::size_t end = after_assign(text, q + key.size()); end != npos) return end;
     }
     return npos;
@@ -110,17 +113,21 @@ std::size_t find_key(std::string_view text, std::string_view key, std::size_t fr
     if (ls == npos) return npos;
     ++ls;
   }
-  for (;;) {
-    for (std::size_t j = ls;; ++j) {
+  while (ls < limit) {
+    for (std::size_t j = ls; j < limit; ++j) {
       if (text.substr(j).starts_with(key)) {
-        if (std::size_t end = after_assign(text, j + key.size()); end != npos) return end;
+        std::size_t eq = skip_spaces(text, j + key.size());
+        if (eq < limit) {
+          if (std::size_t end = after_assign(text, j + key.size()); end != npos) return end;
+        }
       }
-      if (j >= text.size() || !is_blank(text[j])) break;
+      if (!is_blank(text[j])) break;
     }
     std::size_t nl = text.find('\n', ls);
     if (nl == npos) return npos;
     ls = nl + 1;
   }
+  return npos;
 }
 
 std::size_t parse_index(std::string_view digits) {
@@ -179,18 +186,26 @@ std::size_t _cls_find_value_end(std::string_view text, std::size_t pos) {
 std::optional<ClsSpan> _cls_locate_value(std::string_view text, std::string_view path) {
   std::vector<std::string_view> parts = cls_split_path(path);
   if (parts.empty()) return std::nullopt;
-  std::size_t cursor = 0;
+  // [lo, hi): where the next component is looked for. The first one searches
+  // the whole text; each later one only the value the one before it found, so
+  // a key missing from its block never matches the same key in a later block.
+  std::size_t lo = 0;
+  std::size_t hi = text.size();
   std::size_t begin = 0;
+  bool first = true;
   for (std::string_view part : parts) {
     if (!cls_is_index(part)) {
-      cursor = find_key(text, part, cursor);
-      if (cursor == npos) return std::nullopt;
-      begin = cursor;
+      std::size_t value = find_key(text, part, lo, hi);
+      if (value == npos) return std::nullopt;
+      begin = value;
+      lo = value;
+      hi = _cls_find_value_end(text, value);
+      first = false;
       continue;
     }
-    std::size_t open = text.find('[', cursor);
+    std::size_t open = first ? text.find('[') : (lo < hi && text[lo] == '[' ? lo : npos);
     if (open == npos) return std::nullopt;
-    cursor = open + 1;
+    std::size_t cursor = open + 1;
     for (std::size_t n = parse_index(part); n > 0; --n) {
       std::size_t next = _cls_skip_value(text, cursor);
       std::size_t comma = skip_spaces(text, next);
@@ -199,7 +214,7 @@ std::optional<ClsSpan> _cls_locate_value(std::string_view text, std::string_view
       cursor = next;
     }
     // An index past the last element would otherwise glue the new value onto
-    // the last one, or let the next key match in some later block.
+    // the last one.
     std::size_t element = skip_spaces(text, cursor);
     if (element == text.size() || text[element] == ']' || text[element] == '}') {
       return std::nullopt;
@@ -211,6 +226,9 @@ std::optional<ClsSpan> _cls_locate_value(std::string_view text, std::string_view
     bool after_separator = text[cursor - 1] == '[' || text[cursor - 1] == ',';
     bool later_line = text.substr(cursor, element - cursor).find_first_of("\r\n") != npos;
     begin = (after_separator && !later_line) ? cursor : element;
+    lo = element;
+    hi = _cls_find_value_end(text, element);
+    first = false;
   }
   return ClsSpan{begin, _cls_find_value_end(text, begin)};
 }
@@ -240,6 +258,10 @@ std::optional<std::string> cls_format_value(const Json& value) {
       break;
   }
   return std::nullopt;
+}
+
+bool cls_is_safe_string(std::string_view s) {
+  return s.find_first_of("\"\\\r\n") == npos;
 }
 
 std::string cls_set_value(std::string_view text, std::string_view path, const Json& value) {

@@ -34,10 +34,21 @@ inline constexpr std::array<std::string_view, 10> kSoundRoles = {
 // span is kept. Returns `text` unchanged when the path is not found, when an
 // array index has no element, or when `value` is null, an array or an object.
 //
-// The path is resolved by a forward scan: a key component moves to the first
-// line at or after the cursor that holds that key followed by "="; a digit-only
-// component n moves into the next "[" and past n elements.
+// The path is resolved by a forward scan confined to what the path has found
+// so far: the first component searches the whole text, each later one only the
+// value the component before it found (from its start to _cls_find_value_end).
+// A key component moves to the first line in that span that holds the key
+// followed by "="; a digit-only component n needs the span to begin with "["
+// (the first component: the first "[" of the text) and moves past n elements.
+// So a key missing from its block is not found, rather than taken from a
+// later block.
 std::string cls_set_value(std::string_view text, std::string_view path, const Json& value);
+
+// True when `s` can stand between the quotes cls_set_value writes: no double
+// quote, backslash or line break (CR, LF). Such a character would end the
+// string early or split the member, putting the rest into the game file as
+// text of its own. Writers of strings that come from outside refuse others.
+bool cls_is_safe_string(std::string_view s);
 
 // The text cls_set_value writes for `value`: True/False, a string between quotes
 // as it stands, an integer in decimal, a real in %g six-digit form; nothing for

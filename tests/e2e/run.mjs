@@ -20,6 +20,7 @@ import { savesChecks } from './saves_checks.mjs';
 import { vehiclesChecks } from './vehicles_checks.mjs';
 import { vehicleBackupsChecks } from './vehicle_backups_checks.mjs';
 import { screensChecks } from './screens_checks.mjs';
+import { configsChecks } from './configs_checks.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const SOURCE_DIR = process.env.HAULVANE_SOURCE_DIR || path.resolve(HERE, '../..');
@@ -41,7 +42,7 @@ const AREAS = [
   { label: 'Vehicles', hash: '#/vehicles', heading: 'Vehicles', available: true },
   { label: 'Built-in mods', hash: '#/builtin-mods', heading: 'Built-in mods', available: true },
   { label: 'Custom mods', hash: '#/custom-mods', heading: 'Custom mods' },
-  { label: 'Configs & snapshots', hash: '#/configs', heading: 'Configs & snapshots' },
+  { label: 'Configs & snapshots', hash: '#/configs', heading: 'Configs & snapshots', available: true },
   { label: 'AI assistant', hash: '#/ai-assistant', heading: 'AI assistant' },
 ];
 const APP_PATH_KEYS = ['app_data_dir', 'save_backup_dir', 'vehicle_backup_dir', 'config_dir'];
@@ -534,7 +535,7 @@ const checks = [
     async run() {
       const page = ctx.page;
       // Every call fails as if the program had gone away.
-      for (const route of ['/api/app_paths', '/api/save_path_info', '/api/vehicle/pak_path_info']) ctx.expectedFailures.add(route);
+      for (const route of ['/api/app_paths', '/api/save_path_info', '/api/vehicle/pak_path_info', '/api/editor-snapshot/autosave-status']) ctx.expectedFailures.add(route);
       await page.route('**/api/**', (route) => route.abort('connectionrefused'));
       try {
         await gotoHome();
@@ -751,7 +752,7 @@ const demoStart = {
   },
 };
 const harness = { ctx, expect, expectEqual, openArea, runNodeTests, horizontalOverflow, shot };
-checks.splice(checks.length - 1, 0, demoStart, ...savesChecks(harness), ...vehiclesChecks(harness), ...vehicleBackupsChecks(harness), ...screensChecks(harness), ...builtinModsChecks(harness));
+checks.splice(checks.length - 1, 0, demoStart, ...savesChecks(harness), ...vehiclesChecks(harness), ...vehicleBackupsChecks(harness), ...screensChecks(harness), ...builtinModsChecks(harness), ...configsChecks(harness));
 
 // ---------------------------------------------------------------- runner
 

@@ -56,7 +56,7 @@ export const AREAS = [
     title: 'Configs & snapshots',
     icon: 'layers',
     summary: 'Share vehicle configurations, and snapshot every edited vehicle at once.',
-    available: false,
+    available: true,
     load: () => import('./views/configs.js'),
   },
   {

@@ -1,7 +1,8 @@
 // Home: the overview shown at start. Where the editor keeps its own files (each
 // folder can be opened in the system's file browser), what it found of the game
 // installation (the save folder and the game pak, whose path can also be set by
-// hand), and the way into every area.
+// hand), the last autosave of the vehicle edits with "Re-apply my edits", and
+// the way into every area.
 
 import { h, replace } from '../dom.js';
 import { icon } from '../icons.js';
@@ -12,6 +13,7 @@ import { AREAS, areaHref } from '../areas.js';
 import { errorBox } from '../components/error_box.js';
 import { badge, card, detailRow, emptyState, skeleton } from '../components/ui.js';
 import { createPathForm } from '../components/path_field.js';
+import { createAutosaveStatus } from './configs/autosave.js';
 
 // The folders appPaths() answers, in the order shown.
 const APP_FOLDERS = [
@@ -24,6 +26,7 @@ const APP_FOLDERS = [
 export function render({ body, signal }) {
   const installBody = h('div', { class: 'install-status' }, installPlaceholder());
   const foldersBody = h('div', { class: 'folder-list' }, skeleton(4));
+  const autosave = createAutosaveStatus({ signal, hint: 'Kept after every vehicle save and configuration apply. When a game update has replaced the game pak, this writes your edits back.' });
 
   replace(
     body,
@@ -32,6 +35,7 @@ export function render({ body, signal }) {
       { class: 'home-grid' },
       card({ title: 'Game installation', iconName: 'drive', className: 'card-install', id: 'install-card' }, installBody),
       card({ title: 'Editor service', iconName: 'server', className: 'card-service' }, serviceDetails()),
+      card({ title: 'Your vehicle edits', iconName: 'shield', className: 'card-autosave', id: 'home-autosave-card' }, autosave.el),
       card({ title: 'Data folders', iconName: 'folder', className: 'card-folders', id: 'folders-card' }, foldersBody),
     ),
     h('section', { class: 'area-section', 'aria-labelledby': 'areas-heading' },

@@ -17,6 +17,8 @@ import { VehicleEdits, fieldsByTab, vehicleFields, vehicleMarks } from './model.
 import { loadVehicle, saveVehicle } from './api.js';
 import { createResetControl } from './reset.js';
 import { pickerLists, tirePicker } from './tire_picker.js';
+import { requestAutosave } from '../configs/api.js';
+import { createVehicleConfigActions } from '../configs/vehicle_actions.js';
 
 // vid: the vehicle id; catalogue: {init, vehicle (its list record or null),
 // hints (the value ranges and choices, or null), edited (how many of its
@@ -44,13 +46,24 @@ export function createVehicleEditor({ vid, catalogue, signal }) {
     },
     onChange: (edits) => renderSummary(shownNow, edits),
   });
-  const reset = createResetControl({ vid, name: displayName, answer: () => loaded, isDirty: () => editor.isDirty(), reload: (message) => editor.reload({ message }), signal });
+  const reset = createResetControl({ vid, name: displayName, answer: () => loaded, isDirty: () => editor.isDirty(), reload: (message) => {
+    // The autosave then holds the values the reset left.
+    requestAutosave();
+    return editor.reload({ message });
+  }, signal });
+  const configActions = createVehicleConfigActions({
+    vid,
+    answer: () => loaded,
+    isDirty: () => editor.isDirty(),
+    name: () => displayName,
+    signal,
+  });
 
   const el = h('section', { class: 'card veh-editor', id: 'veh-editor', 'aria-labelledby': 'veh-editor-title', dataset: { vid } },
     h('header', { class: 'card-header veh-editor-head' },
       h('a', { class: 'icon-button veh-back', href: areaHref('vehicles'), title: 'All vehicles', 'aria-label': 'All vehicles' }, h('span', { class: 'veh-back-icon' }, icon('arrow', { size: 18 }))),
       h('div', { class: 'veh-heading' }, titleEl, catalogue.vehicle?.name && catalogue.vehicle.name !== vid ? h('span', { class: 'veh-id mono', text: vid }) : null),
-      h('div', { class: 'card-actions' }, reset.button, editor.reloadButton)),
+      h('div', { class: 'card-actions' }, configActions.el, reset.button, editor.reloadButton)),
     h('div', { class: 'card-body' }, summary, editor.result, editor.content));
 
   // The edits and the tabs of a load answer.
@@ -80,6 +93,7 @@ export function createVehicleEditor({ vid, catalogue, signal }) {
     const body = edits.request(doBackup);
     const rows = edits.changeRows();
     await saveVehicle(vid, body, until);
+    requestAutosave();
     const changes = `${rows.length} ${rows.length === 1 ? 'change' : 'changes'}`;
     return {
       title: `${displayName} saved · ${changes}`,
